@@ -1,0 +1,22 @@
+// Paths and files: existence tests, directory creation, the program's own location.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The native path separator ('\\' on Windows, '/' elsewhere).
+wchar_t PathSeparator();
+
+bool FileExists(const std::wstring& path);
+// True when the path names a directory (a trailing separator is allowed).
+bool DirectoryExists(const std::wstring& path);
+// True when the directory exists or was created, with every missing parent from the root down.
+bool CreateDirectoryPath(const std::wstring& path);
+
+// Full file name of the running program.
+std::wstring ModuleFileName();
+// Directory of the running program, ending in the path separator.
+std::wstring ProgramDirectory();
+
+}  // namespace platform
