@@ -1,0 +1,37 @@
+// A connection to an existing SQLite file, opened read-write (never created).
+#pragma once
+
+#include <string>
+
+struct sqlite3;
+
+namespace sqlw {
+
+class SQLiteDatabase {
+public:
+    // Opens `fileName` (UTF-8) read-write at once; throws SQLiteException (site 84) when it cannot.
+    explicit SQLiteDatabase(const std::string& fileName);
+    virtual ~SQLiteDatabase();
+    SQLiteDatabase(const SQLiteDatabase&) = delete;
+    SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
+
+    // Closes an open connection (throws with site 120 when SQLite refuses); a closed one is left alone.
+    void Close();
+
+    sqlite3* Handle() const { return m_db; }
+    const std::string& FileName() const { return m_fileName; }
+    bool IsOpen() const { return m_db != nullptr; }
+
+    // Rows changed by the last statement, and the last inserted row id.
+    int Changes() const;
+    long long LastInsertRowId() const;
+    // The connection's current error message and extended code.
+    std::string ErrorMessage() const;
+    int ErrorCode() const;
+
+private:
+    sqlite3* m_db = nullptr;
+    std::string m_fileName;
+};
+
+}  // namespace sqlw

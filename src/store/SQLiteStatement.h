@@ -1,0 +1,48 @@
+// A prepared statement on a SQLiteDatabase, with columns read by their exact name.
+#pragma once
+
+#include <map>
+#include <string>
+
+struct sqlite3_stmt;
+
+namespace sqlw {
+
+class SQLiteDatabase;
+
+class SQLiteStatement {
+public:
+    // `database` must outlive the statement.
+    explicit SQLiteStatement(SQLiteDatabase* database);
+    virtual ~SQLiteStatement();
+    SQLiteStatement(const SQLiteStatement&) = delete;
+    SQLiteStatement& operator=(const SQLiteStatement&) = delete;
+
+    // Prepares the first statement of `sql` (UTF-8).
+    void Prepare(const std::string& sql);
+    // One step: true when a row is available, false when done; any other result throws.
+    bool Run();
+    // One step: true on a row; throws on SQLITE_ERROR, SQLITE_BUSY and SQLITE_MISUSE; false otherwise.
+    bool FetchRow();
+    void Finalize();
+
+    // Parameters are 1-based; the n-th distinct named parameter of the text is index n.
+    void BindInteger(int index, int value);
+    void BindText(int index, const std::string& text);
+
+    // Columns of the current row by exact, case-sensitive name; NULL text reads as "".
+    std::string ColumnText(const std::string& name);
+    int ColumnInteger(const std::string& name);
+
+    bool IsPrepared() const { return m_stmt != nullptr; }
+
+private:
+    int GetAssignedColumnNumber(const std::string& name);
+
+    sqlite3_stmt* m_stmt = nullptr;
+    SQLiteDatabase* m_database;
+    std::map<std::string, int> m_columns;
+    bool m_columnsFresh = false;
+};
+
+}  // namespace sqlw
