@@ -4,6 +4,9 @@
 #include <map>
 #include <string>
 
+#include "store/SQLiteException.h"
+
+struct sqlite3;
 struct sqlite3_stmt;
 
 namespace sqlw {
@@ -38,6 +41,10 @@ public:
 
 private:
     int GetAssignedColumnNumber(const std::string& name);
+    // The open connection of the owning database, or null.
+    sqlite3* Connection() const;
+    // The exception for SQLite result `rc` at `line`, with the connection's message and extended code.
+    SQLiteException SQLiteError(int line, int rc) const;
 
     sqlite3_stmt* m_stmt = nullptr;
     SQLiteDatabase* m_database;
