@@ -11,6 +11,7 @@ anywhere; it writes the table next to the sources and prints a summary. The buil
 import argparse
 import bz2
 import os
+import string
 import subprocess
 import sys
 import unicodedata
@@ -135,7 +136,8 @@ def FewestBlocks(chars, readings):
     """Picks one reading per level-1 character so that syllables never go backwards and the
     number of blocks is smallest; ties go to the more preferred reading. A character none of
     whose readings fits is counted as forced and joins the block it sits in."""
-    # State: syllable of the current block -> (forced, blocks, rank sum, back pointer).
+    # Cost of the best choice so far ending in each syllable: (forced, blocks, rank sum),
+    # compared in that order. history keeps, per character, syllable -> (cost, previous syllable).
     states = {}
     history = []
     for ch in chars:
@@ -170,6 +172,7 @@ def FewestBlocks(chars, readings):
 
 
 def Level2Spelling(fields):
+    """The first reading of the most preferred field, with u-umlaut in GB2312's letters."""
     for field in READING_FIELDS:
         if fields.get(field):
             s = fields[field][0]
@@ -188,12 +191,20 @@ def Check(condition, message, failures):
 
 
 def CppString(data):
-    out = []
+    out = ""
+    after_escape = False
     for b in data:
-        out.append(chr(b) if 0x20 <= b < 0x7F and chr(b) not in '"\\' else "\\x%02X" % b)
-    text = "".join(out)
-    # A hex escape swallows following hex digits; syllables are upper-case letters, so split.
-    return '"' + text.replace("\\xB9E", '\\xB9" "E').replace("\\xB5E", '\\xB5" "E') + '"'
+        c = chr(b)
+        if 0x20 <= b < 0x7F and c not in '"\\':
+            # A hex escape would swallow a hex digit after it, so the literal is split there.
+            if after_escape and c in string.hexdigits:
+                out += '" "'
+            out += c
+            after_escape = False
+        else:
+            out += "\\x%02X" % b
+            after_escape = True
+    return '"' + out + '"'
 
 
 def PackageVersion():
