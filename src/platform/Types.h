@@ -1,4 +1,5 @@
-// Portable handle types shared by every platform interface; no native header is needed to use them.
+// Portable handle, geometry and message types shared by every platform interface; no native header
+// is needed to use them.
 #pragma once
 
 #include <cstdint>
@@ -8,5 +9,42 @@ namespace platform {
 // A native window handle (HWND on Windows, a simulated window id in the headless backend).
 using NativeWnd = std::uintptr_t;
 constexpr NativeWnd kNoWindow = 0;
+
+// Window message number and its two parameters, sized like the native ones on every system.
+using MessageId = std::uint32_t;
+using WParam = std::uintptr_t;
+using LParam = std::intptr_t;
+using LResult = std::intptr_t;
+
+struct Point {
+    int x = 0;
+    int y = 0;
+    bool operator==(const Point& other) const { return x == other.x && y == other.y; }
+    bool operator!=(const Point& other) const { return !(*this == other); }
+};
+
+struct Size {
+    int cx = 0;
+    int cy = 0;
+    bool operator==(const Size& other) const { return cx == other.cx && cy == other.cy; }
+};
+
+// Right and bottom are exclusive, as in native window rectangles.
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool IsEmpty() const { return right <= left || bottom <= top; }
+    bool Contains(Point pt) const { return pt.x >= left && pt.x < right && pt.y >= top && pt.y < bottom; }
+    Rect Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
+    bool operator==(const Rect& other) const {
+        return left == other.left && top == other.top && right == other.right && bottom == other.bottom;
+    }
+    bool operator!=(const Rect& other) const { return !(*this == other); }
+};
 
 }  // namespace platform

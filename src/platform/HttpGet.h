@@ -1,0 +1,30 @@
+// One asynchronous HTTP GET whose outcome reaches a window as a posted message (used by login).
+#pragma once
+
+#include "platform/Types.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// Posted to the window when the reply has arrived with status 200 / when the request failed or
+// ended with another status.
+constexpr MessageId kWmHttpGetReply = 1124;
+constexpr MessageId kWmHttpGetFailed = 1125;
+
+class HttpGetRequest {
+public:
+    virtual ~HttpGetRequest() = default;
+    // After the reply message: the status and body of the reply.
+    virtual int Status() const = 0;
+    virtual std::string ResponseBody() const = 0;
+    // Stops the request; no message is posted for it afterwards. Destroying the request aborts it.
+    virtual void Abort() = 0;
+};
+
+// Starts a GET of `url`; exactly one of the two messages is posted to `notify` later, on its
+// thread, unless the request is aborted first. nullptr when no HTTP component can be created.
+std::unique_ptr<HttpGetRequest> StartHttpGet(const std::string& url, NativeWnd notify);
+
+}  // namespace platform
