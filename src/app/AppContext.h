@@ -1,0 +1,109 @@
+// The application context: the one object holding the program's shared state for the whole run.
+#pragma once
+
+#include "app/AutoResetEvent.h"
+#include "app/RequestTask.h"
+#include "platform/Types.h"
+#include "store/LoginState.h"
+#include "store/SQLiteDatabase.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+class CAppContext {
+public:
+    CAppContext();
+    // Stops the worker (waiting for it only when one was started), drops queued requests unsent,
+    // then closes the database.
+    ~CAppContext();
+    CAppContext(const CAppContext&) = delete;
+    CAppContext& operator=(const CAppContext&) = delete;
+
+    // Derives the user id and company id from the login's user name: text before and after the
+    // first "@" (no "@": the whole name is the user id). An empty user name changes nothing.
+    void SplitLoginName();
+    std::wstring CurrentUserId() const { return m_login.CurrentUserId(); }
+    std::wstring CurrentCompanyId() const { return m_login.CurrentCompanyId(); }
+
+    // Request queue, shared with the worker thread: appended at the back, taken from the front.
+    void AppendRequest(std::unique_ptr<RequestTask> task);
+    // The oldest queued request, or null when the queue is empty.
+    std::unique_ptr<RequestTask> TakeRequest();
+    std::size_t PendingRequests();
+
+    // Clears the stop flag and runs `body` on the worker thread; the exit event is signalled when it
+    // returns. The body polls StopRequested() to know when to leave. False when a worker already runs.
+    bool StartWorker(std::function<void(CAppContext&)> body);
+    bool StopRequested() const { return m_stop.load(); }
+    bool WorkerStarted() const { return m_worker.joinable(); }
+
+    // Program directory, ending in the path separator; every data file is resolved against it.
+    std::wstring m_programDir;
+
+    // Chat-window tracking: handles of the program's own docked windows, the delivery-idle flag
+    // (false while a reply is being delivered) and a free text.
+    platform::NativeWnd m_miniChatWnd = platform::kNoWindow;
+    platform::NativeWnd m_searchListWnd = platform::kNoWindow;
+    platform::NativeWnd m_faqWnd = platform::kNoWindow;
+    bool m_deliveryIdle = true;
+    std::wstring m_chatText;
+
+    // The knowledge-base database; null when faq.db could not be opened.
+    std::unique_ptr<sqlw::SQLiteDatabase> m_database;
+
+    // Settings kept in conf.dat.
+    bool m_autoReply = true;
+    bool m_firstRun = true;
+    bool m_layoutLeft = true;
+    bool m_sendCtrl = false;
+    bool m_sorbBottom = true;
+    bool m_sorbRight = true;
+    bool m_faqAttachRight = true;
+    bool m_showTree = true;
+    bool m_stopAutoAnswer = false;
+    bool m_defaultQq = true;
+    int m_tagHeight = 120;
+    std::wstring m_privateUpdateDate;
+    std::wstring m_publicUpdateDate;
+    // Saved login; the user name itself is m_login.userName. The password is in the stored
+    // (enciphered, hexadecimal) form.
+    std::wstring m_password;
+    bool m_autoLogin = false;
+    bool m_savePassword = false;
+
+    // Login state, handed by reference to the layers below.
+    LoginState m_login;
+    std::string m_tipText;
+    std::string m_tipLink;
+    std::wstring m_linkName;
+    std::wstring m_link;
+    // True until start-up is about to show the login window.
+    bool m_startingUp = true;
+
+    // Identity sent with every server request.
+    std::wstring m_version;
+    std::wstring m_machineId;
+    std::wstring m_clientId;
+
+    // The accessibility module and its ObjectFromLresult entry; null when unavailable.
+    void* m_oleaccModule = nullptr;
+    void* m_objectFromLresult = nullptr;
+
+private:
+    std::vector<std::unique_ptr<RequestTask>> m_requests;
+    std::mutex m_requestLock;
+    std::atomic<bool> m_stop{false};
+    AutoResetEvent m_workerExited;
+    std::thread m_worker;
+};
+
+// The running program's context; null before start-up creates it and after shutdown.
+extern CAppContext* g_app;
+
+// Destroys the running program's context and clears g_app; does nothing when it is already null.
+void ShutdownAppContext();

@@ -1,0 +1,116 @@
+// Data-layer initialisation against real faq.db files: missing, old layout, and one that cannot be
+// migrated.
+#include "app/DataLayer.h"
+
+#include "app/AppContext.h"
+#include "platform/headless/HeadlessMessageBox.h"
+#include "store/SQLiteDatabase.h"
+#include "support/FaqDbFixture.h"
+#include "support/TempDir.h"
+#include "text/Encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <thread>
+
+namespace {
+
+std::vector<std::string> FaqColumns(sqlw::SQLiteDatabase& db) {
+    return qvtest::TableColumns(db, "T_Faq_Info");
+}
+
+class DataLayerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        platform::headless::ResetMessageBoxes();
+        m_dir.Write("conf.dat", "[USER]\ntagHeight=150\nsendctrl=1\n");
+        m_dir.Write("client.dat", "[CLIENT]\nclient=QV-42\n");
+        m_app = std::make_unique<CAppContext>();
+        m_app->m_programDir = FromUtf8(m_dir.Path());
+        m_steps.loadKnowledgeBase = [this](CAppContext& app) {
+            Record(app.m_database && app.m_database->IsOpen() ? "load with database" : "load without database");
+        };
+        m_steps.requestWorker = [this](CAppContext& app) {
+            Record("worker");
+            while (!app.StopRequested())
+                std::this_thread::yield();
+        };
+    }
+
+    void Record(const std::string& step) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls.push_back(step);
+    }
+
+    // The steps run, read after the context (and so its worker) is gone.
+    std::vector<std::string> CallsAfterShutdown() {
+        m_app.reset();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_calls;
+    }
+
+    void ExpectFailureReported() {
+        const auto boxes = platform::headless::MessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L"数据初始化失败，请检查数据文件是否完整");
+        EXPECT_EQ(boxes[0].caption, L"Quorvin");
+        EXPECT_EQ(boxes[0].icon, platform::MsgIcon::Error);
+        EXPECT_EQ(boxes[0].buttons, platform::MsgButtons::Ok);
+    }
+
+    qvtest::TempDir m_dir;
+    std::unique_ptr<CAppContext> m_app;
+    DataLayerSteps m_steps;
+    std::mutex m_mutex;
+    std::vector<std::string> m_calls;
+};
+
+TEST_F(DataLayerTest, MissingDatabaseIsReportedAndNotCreated) {
+    EXPECT_FALSE(InitializeDataLayer(*m_app, m_steps));
+    ExpectFailureReported();
+    EXPECT_EQ(m_app->m_database, nullptr);
+    EXPECT_FALSE(m_dir.Exists("faq.db"));
+    EXPECT_FALSE(m_app->WorkerStarted());
+    // Identity and settings are read before the database is tried.
+    EXPECT_EQ(m_app->m_clientId, L"QV-42");
+    EXPECT_EQ(m_app->m_tagHeight, 150);
+    EXPECT_TRUE(m_app->m_sendCtrl);
+    EXPECT_FALSE(m_app->m_version.empty());
+    EXPECT_TRUE(CallsAfterShutdown().empty());
+}
+
+TEST_F(DataLayerTest, OldDatabaseIsOpenedMigratedAndHandedOn) {
+    qvtest::MakeOldLayoutFaqDb(m_dir);
+    EXPECT_TRUE(InitializeDataLayer(*m_app, m_steps));
+    EXPECT_TRUE(platform::headless::MessageBoxLog().empty());
+    ASSERT_NE(m_app->m_database, nullptr);
+    ASSERT_TRUE(m_app->m_database->IsOpen());
+    const auto columns = FaqColumns(*m_app->m_database);
+    ASSERT_GE(columns.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(columns.end() - 3, columns.end()),
+              (std::vector<std::string>{"QuestionPyInfo", "QuestionShortPyInfo", "Question"}));
+    EXPECT_TRUE(m_app->WorkerStarted());
+    EXPECT_FALSE(m_app->StopRequested());
+    EXPECT_EQ(CallsAfterShutdown(), (std::vector<std::string>{"load with database", "worker"}));
+}
+
+TEST_F(DataLayerTest, WithoutStepsOnlyTheDatabaseIsOpened) {
+    qvtest::MakeFaqDb(m_dir);
+    EXPECT_TRUE(InitializeDataLayer(*m_app));
+    EXPECT_NE(m_app->m_database, nullptr);
+    EXPECT_FALSE(m_app->WorkerStarted());
+}
+
+// A table definition the migration cannot alter must not end the program: the database is dropped
+// as if it were missing.
+TEST_F(DataLayerTest, DatabaseThatCannotBeMigratedIsDropped) {
+    const std::string path = qvtest::MakeFaqDb(m_dir);
+    qvtest::ExecSql(path, "DROP TABLE T_Faq_Info; CREATE VIEW T_Faq_Info AS SELECT 1 AS FaqId;");
+    EXPECT_FALSE(InitializeDataLayer(*m_app, m_steps));
+    ExpectFailureReported();
+    EXPECT_EQ(m_app->m_database, nullptr);
+    EXPECT_TRUE(CallsAfterShutdown().empty());
+}
+
+}  // namespace
