@@ -38,17 +38,19 @@ void MigrateFaqTable(sqlw::SQLiteDatabase& db) {
         return;
     }
     // All or nothing: after a partial upgrade the definition would already mention "Question", so
-    // the missing columns would never be added on a later start.
-    Execute(db, "BEGIN");
+    // the missing columns would never be added on a later start. A savepoint also nests inside a
+    // transaction the caller may have open.
+    Execute(db, "SAVEPOINT faq_question_columns");
     try {
         Execute(db, "ALTER TABLE T_Faq_Info ADD COLUMN QuestionPyInfo varchar(100) ;");
         Execute(db, "ALTER TABLE T_Faq_Info ADD COLUMN QuestionShortPyInfo varchar(100) ;");
         Execute(db, "ALTER TABLE T_Faq_Info ADD COLUMN Question varchar(100) ;");
         Execute(db, "update T_Faq_Info set QuestionPyInfo = '',QuestionShortPyInfo='', Question='' ");
-        Execute(db, "COMMIT");
+        Execute(db, "RELEASE faq_question_columns");
     } catch (const sqlw::SQLiteException&) {
         try {
-            Execute(db, "ROLLBACK");
+            Execute(db, "ROLLBACK TO faq_question_columns");
+            Execute(db, "RELEASE faq_question_columns");
         } catch (const sqlw::SQLiteException&) {
             // SQLite may already have rolled back on its own; the original failure is what matters.
         }
