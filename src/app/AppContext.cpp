@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 
 #include "store/SQLiteException.h"
+#include "text/Encoding.h"
 
 #include <utility>
 
@@ -45,6 +46,15 @@ void CAppContext::SplitLoginName() {
     }
     m_login.userId = name.substr(0, at);
     m_login.companyId = name.substr(at + 1);
+}
+
+std::filesystem::path CAppContext::ProgramFile(const std::wstring& name) const {
+#ifdef _WIN32
+    return std::filesystem::path(m_programDir + name);
+#else
+    // Wide paths would be converted through the C locale, which knows no Chinese characters.
+    return std::filesystem::u8path(ToUtf8(m_programDir + name));
+#endif
 }
 
 void CAppContext::AppendRequest(std::unique_ptr<RequestTask> task) {

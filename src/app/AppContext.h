@@ -8,6 +8,7 @@
 #include "store/SQLiteDatabase.h"
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,6 +42,10 @@ public:
     bool StartWorker(std::function<void(CAppContext&)> body);
     bool StopRequested() const { return m_stop.load(); }
     bool WorkerStarted() const { return m_worker.joinable(); }
+
+    // The file `name` in the program directory, as a path the standard streams open whatever
+    // characters the directory holds.
+    std::filesystem::path ProgramFile(const std::wstring& name) const;
 
     // Program directory, ending in the path separator; every data file is resolved against it.
     std::wstring m_programDir;

@@ -12,12 +12,11 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 void ReadClientFile(CAppContext& app) {
     app.m_clientId.clear();
     SDOMDoc doc;
-    if (!doc.LoadFile(std::filesystem::path(app.m_programDir + L"client.dat")))
+    if (!doc.LoadFile(app.ProgramFile(L"client.dat")))
         return;
     const SDOMSection* client = doc.Section("CLIENT");
     if (!client)

@@ -25,7 +25,7 @@ constexpr const char* kLineEnd = "\n";
 #endif
 
 std::filesystem::path ConfPath(const CAppContext& app) {
-    return std::filesystem::path(app.m_programDir + L"conf.dat");
+    return app.ProgramFile(L"conf.dat");
 }
 
 bool TrueUnlessZero(const SDOMSection& section, const char* key) {

@@ -4,6 +4,7 @@
 
 #include "app/AppContext.h"
 #include "platform/headless/HeadlessMessageBox.h"
+#include "platform/headless/HeadlessSystem.h"
 #include "store/SQLiteDatabase.h"
 #include "support/FaqDbFixture.h"
 #include "support/TempDir.h"
@@ -24,6 +25,12 @@ class DataLayerTest : public testing::Test {
 protected:
     void SetUp() override {
         platform::headless::ResetMessageBoxes();
+        platform::NetworkAdapter first, second;
+        first.index = 7;
+        first.address = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+        second.index = 3;
+        second.address = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+        platform::headless::ScriptNetworkAdapters(std::vector<platform::NetworkAdapter>{first, second});
         m_dir.Write("conf.dat", "[USER]\ntagHeight=150\nsendctrl=1\n");
         m_dir.Write("client.dat", "[CLIENT]\nclient=QV-42\n");
         m_app = std::make_unique<CAppContext>();
@@ -37,6 +44,8 @@ protected:
                 std::this_thread::yield();
         };
     }
+
+    void TearDown() override { platform::headless::ResetSystem(); }
 
     void Record(const std::string& step) {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -74,6 +83,7 @@ TEST_F(DataLayerTest, MissingDatabaseIsReportedAndNotCreated) {
     EXPECT_FALSE(m_app->WorkerStarted());
     // Identity and settings are read before the database is tried.
     EXPECT_EQ(m_app->m_clientId, L"QV-42");
+    EXPECT_EQ(m_app->m_machineId, L"AABBCCDDEEFF");
     EXPECT_EQ(m_app->m_tagHeight, 150);
     EXPECT_TRUE(m_app->m_sendCtrl);
     EXPECT_FALSE(m_app->m_version.empty());

@@ -2,6 +2,7 @@
 #include "app/Settings.h"
 
 #include "app/AppContext.h"
+#include "platform/FileSystem.h"
 #include "support/TempDir.h"
 #include "text/Encoding.h"
 
@@ -324,6 +325,17 @@ TEST_F(SettingsTest, FailedWriteLeavesThePreviousFileWhole) {
     m_app.m_tagHeight = 999;
     SaveSettings(m_app);
     EXPECT_EQ(m_dir.Read("conf.dat"), "[USER]\ntagHeight=321\n");
+}
+
+TEST_F(SettingsTest, ProgramDirectoryWithChineseName) {
+    std::filesystem::create_directory(std::filesystem::u8path(m_dir.File("客服助手")));
+    m_app.m_programDir = FromUtf8(m_dir.File("客服助手")) + platform::PathSeparator();
+    m_app.m_tagHeight = 222;
+    SaveSettings(m_app);
+    CAppContext loaded;
+    loaded.m_programDir = m_app.m_programDir;
+    LoadSettings(loaded);
+    EXPECT_EQ(loaded.m_tagHeight, 222);
 }
 
 TEST_F(SettingsTest, MissingProgramDirectoryWritesNothing) {
