@@ -1,0 +1,86 @@
+// Lists: the scrolling list, its container elements and its plain text rows.
+#pragma once
+
+#include "uikit/Container.h"
+
+namespace uikit {
+
+class List;
+
+// A row of a list that may hold any controls (laid out top to bottom). While enabled it raises
+// "itemclick" on a left press (after selecting itself), "itemdbclick" on a double-click and
+// "itemrclick" on a right press; the last two can be switched off per element. The pointer
+// entering and leaving the row (or any control in it) arrives as MouseEnter / MouseLeave events.
+class ListElement : public VerticalLayout {
+public:
+    std::wstring ClassName() const override { return L"ListElement"; }
+
+    List* OwnerList() const;
+    // Position in the owning list, -1 when not in a list.
+    int Index() const;
+    bool IsSelected() const { return m_selected; }
+    // Selects this row in its list (the list raises "itemselect").
+    bool Select();
+
+    void SetDoubleClickNotify(bool on) { m_notifyDoubleClick = on; }
+    void SetRightClickNotify(bool on) { m_notifyRightClick = on; }
+
+    void DoEvent(Event& event) override;
+
+protected:
+    void PaintBackground(Canvas& canvas) override;
+
+private:
+    friend class List;
+    bool m_selected = false;
+    bool m_notifyDoubleClick = true;
+    bool m_notifyRightClick = true;
+};
+
+// A list row that shows its text.
+class ListItem : public ListElement {
+public:
+    std::wstring ClassName() const override { return L"ListItem"; }
+};
+
+// A vertical list of elements with one selected row and vertical scrolling. Up, Down, Home and
+// End move the selection when the list has the focus; the wheel scrolls. A change of selection
+// raises "itemselect" (wParam = new index, lParam = old index). Row looks: "itembkcolor",
+// "itemhotbkcolor", "itemselectedbkcolor", "itemlinecolor" (a line under every row).
+class List : public VerticalLayout {
+public:
+    List();
+    std::wstring ClassName() const override { return L"List"; }
+
+    int CurSel() const { return m_curSel; }
+    ListElement* SelectedElement() const;
+    ListElement* ElementAt(int index) const;
+    // -1 clears the selection. False when the index is out of range or the row is not an element.
+    bool SelectItem(int index, bool notify = true);
+    void EnsureVisible(int index);
+
+    std::uint32_t ItemLineColor() const { return m_lineColor; }
+    std::uint32_t ItemBkColor() const { return m_itemBkColor; }
+    std::uint32_t ItemHotBkColor() const { return m_itemHotBkColor; }
+    std::uint32_t ItemSelectedBkColor() const { return m_itemSelectedBkColor; }
+
+    Control* AddAt(std::unique_ptr<Control> control, int index) override;
+    std::unique_ptr<Control> Release(Control* control) override;
+    void RemoveAll() override;
+    bool WantsFocus() const override { return true; }
+    void SetAttribute(const std::wstring& name, const std::wstring& value) override;
+    void DoEvent(Event& event) override;
+    void Paint(Canvas& canvas) override;
+
+private:
+    // Selects the first shown element after `from` in direction `step`; nothing when none.
+    void SelectNextShown(int from, int step);
+
+    int m_curSel = -1;
+    std::uint32_t m_lineColor = 0;
+    std::uint32_t m_itemBkColor = 0;
+    std::uint32_t m_itemHotBkColor = 0;
+    std::uint32_t m_itemSelectedBkColor = 0;
+};
+
+}  // namespace uikit
