@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "support/TempDir.h"
 #include "text/Encoding.h"
+#include "text/PasswordCipher.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +131,7 @@ TEST_F(SettingsTest, EverySettingSurvivesSaveAndLoad) {
     m_app.m_privateUpdateDate = L"2025-12-31 23:59:59";
     m_app.m_publicUpdateDate = L"2026-01-01 00:00:00";
     m_app.m_login.userName = L"李四@公司";
-    m_app.m_password = L"a1b2c3d4e5f60718";
+    m_app.m_password = FromAnsi(EncryptPassword("pass,^\"word"));
     m_app.m_autoLogin = true;
     m_app.m_savePassword = true;
     SaveSettings(m_app);
@@ -155,6 +156,7 @@ TEST_F(SettingsTest, EverySettingSurvivesSaveAndLoad) {
     EXPECT_EQ(loaded.m_login.userId, L"李四");
     EXPECT_EQ(loaded.m_login.companyId, L"公司");
     EXPECT_EQ(loaded.m_password, m_app.m_password);
+    EXPECT_EQ(DecryptPassword(ToAnsi(loaded.m_password)), "pass,^\"word");
     EXPECT_TRUE(loaded.m_autoLogin);
     EXPECT_TRUE(loaded.m_savePassword);
     EXPECT_FALSE(loaded.m_login.loggedIn);
