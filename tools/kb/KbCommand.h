@@ -27,6 +27,8 @@ struct KbInvocation {
     std::string Value(const std::string& option, const std::string& fallback = std::string()) const;
     // Writes "quorvin-kb: " + message as one line on stderr and returns kExitFailure.
     int Fail(const std::string& message) const;
+    // Writes "quorvin-kb: " + problem and the usage text on stderr and returns kExitUsage.
+    int UsageFail(const std::string& problem) const;
 };
 
 struct KbCommand {

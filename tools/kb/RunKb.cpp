@@ -50,6 +50,10 @@ int KbInvocation::Fail(const std::string& message) const {
     return kExitFailure;
 }
 
+int KbInvocation::UsageFail(const std::string& problem) const {
+    return UsageError(err, problem);
+}
+
 int RunKb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
         return UsageError(err, "no command given");
