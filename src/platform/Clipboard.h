@@ -47,6 +47,12 @@ bool IsClipboardFormatAvailable(ClipboardFormat format);
 std::vector<std::uint8_t> GetClipboardData(ClipboardFormat format);
 // The kCfUnicodeText contents without the terminating zero, empty when there is none.
 std::wstring GetClipboardText();
+bool GetClipboardBitmap(Bitmap& bitmap);
+
+// kCfUnicodeText memory: UTF-16 little-endian with a terminating zero, and back (reading stops at
+// the first zero).
+std::vector<std::uint8_t> UnicodeTextBlock(const std::wstring& text);
+std::wstring TextOfUnicodeBlock(const std::vector<std::uint8_t>& block);
 
 // The DROPFILES block for one or more files: 20-byte header (offset of the file list 20, point
 // (0, 0), not client area, wide names), each name followed by a zero, then a final zero.

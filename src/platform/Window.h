@@ -114,6 +114,8 @@ NativeWnd FindTopLevelWindow(const std::wstring& className, const std::wstring* 
 NativeWnd WindowFromPoint(Point pt);
 
 bool IsWindowVisible(NativeWnd wnd);
+// Returns whether the window was visible before. Show, ShowNormal, ShowMaximized and Restore also
+// activate a top-level window; the other commands leave the foreground alone.
 bool ShowNativeWindow(NativeWnd wnd, ShowCommand command);
 bool IsWindowEnabled(NativeWnd wnd);
 // Returns whether the window was disabled before.
@@ -124,6 +126,8 @@ bool EnableWindow(NativeWnd wnd, bool enable);
 // coordinates for a child. False when either window does not exist.
 bool SetWindowPos(NativeWnd wnd, NativeWnd insertAfter, int x, int y, int cx, int cy, std::uint32_t flags);
 bool MoveWindow(NativeWnd wnd, const Rect& rect);
+// Puts the window at the top of the z-order and activates it if it is an enabled top-level window
+// (disabling it first brings it up without taking the foreground).
 bool BringWindowToTop(NativeWnd wnd);
 
 NativeWnd GetForegroundWindow();
