@@ -1,0 +1,161 @@
+// XML, HTML and script escaping.
+#include "Markup.h"
+
+#include <cstdio>
+
+namespace qvserver {
+
+namespace {
+
+bool Dropped(unsigned char c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+// Decodes one code point of valid UTF-8 at i and advances i.
+unsigned int NextCodePoint(std::string_view s, size_t& i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    unsigned int cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+    ++i;
+    for (int k = 0; k < extra && i < s.size(); ++k, ++i) {
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    }
+    return cp;
+}
+
+}  // namespace
+
+std::string XmlText(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (char ch : utf8) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (Dropped(c)) {
+            continue;
+        }
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+
+std::string XmlAttr(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (char ch : utf8) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (Dropped(c)) {
+            continue;
+        }
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\t': out += "&#9;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+
+XmlReply& XmlReply::Element(const std::string& name, const std::string& text) {
+    m_body += "<" + name + ">" + XmlText(text) + "</" + name + ">";
+    return *this;
+}
+
+XmlReply& XmlReply::Element(const std::string& name, long long number) {
+    return Element(name, std::to_string(number));
+}
+
+XmlReply& XmlReply::Raw(const std::string& markup) {
+    m_body += markup;
+    return *this;
+}
+
+std::string XmlReply::Document() const {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>" + m_body + "</root>\n";
+}
+
+XmlNode& XmlNode::Attr(const std::string& name, const std::string& value) {
+    m_attrs += " " + name + "=\"" + XmlAttr(value) + "\"";
+    return *this;
+}
+
+XmlNode& XmlNode::Attr(const std::string& name, long long value) { return Attr(name, std::to_string(value)); }
+
+std::string XmlNode::Markup(const std::string& text) const {
+    if (text.empty()) {
+        return "<" + m_name + m_attrs + "/>";
+    }
+    return "<" + m_name + m_attrs + ">" + XmlText(text) + "</" + m_name + ">";
+}
+
+std::string HtmlEscape(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    for (char ch : utf8) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        if (Dropped(c)) {
+            continue;
+        }
+        switch (ch) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += ch;
+        }
+    }
+    return out;
+}
+
+std::string JsString(std::string_view utf8) {
+    std::string out = "\"";
+    char buf[16];
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        bool plain = c >= 0x20 && c < 0x7F && c != '"' && c != '\\' && c != '\'' && c != '/' && c != '<' &&
+                     c != '>' && c != '&';
+        if (plain) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        unsigned int cp = NextCodePoint(utf8, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            std::snprintf(buf, sizeof buf, "\\u%04X\\u%04X", 0xD800 + (cp >> 10), 0xDC00 + (cp & 0x3FF));
+        } else {
+            std::snprintf(buf, sizeof buf, "\\u%04X", cp);
+        }
+        out += buf;
+    }
+    return out + "\"";
+}
+
+std::string UrlEncode(std::string_view bytes) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (char ch : bytes) {
+        unsigned char c = static_cast<unsigned char>(ch);
+        bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '_' || c == '.' || c == '~';
+        if (unreserved) {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace qvserver
