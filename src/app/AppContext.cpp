@@ -73,11 +73,6 @@ std::unique_ptr<RequestTask> CAppContext::TakeRequest() {
     return task;
 }
 
-std::size_t CAppContext::PendingRequests() {
-    std::lock_guard<std::mutex> lock(m_requestLock);
-    return m_requests.size();
-}
-
 bool CAppContext::StartWorker(std::function<void(CAppContext&)> body) {
     if (m_worker.joinable() || !body)
         return false;

@@ -35,10 +35,9 @@ public:
     void AppendRequest(std::unique_ptr<RequestTask> task);
     // The oldest queued request, or null when the queue is empty.
     std::unique_ptr<RequestTask> TakeRequest();
-    std::size_t PendingRequests();
 
     // Clears the stop flag and runs `body` on the worker thread; the exit event is signalled when it
-    // returns. The body polls StopRequested() to know when to leave. False when a worker already runs.
+    // returns. The body polls StopRequested() to know when to leave. False when a worker was already started.
     bool StartWorker(std::function<void(CAppContext&)> body);
     bool StopRequested() const { return m_stop.load(); }
     bool WorkerStarted() const { return m_worker.joinable(); }
