@@ -146,6 +146,21 @@ FaqRepository::~FaqRepository() = default;
 
 void FaqRepository::SetDatabase(sqlw::SQLiteDatabase* database) {
     m_db = database;
+    if (!HasDatabase()) {
+        return;
+    }
+    // Search scans every answer row on each keystroke and loading sorts them all: reading the file
+    // through a memory map spares a copy of every page, and sorting in memory spares temporary files.
+    const std::string mapBytes = sizeof(void*) == 4 ? "67108864" : "268435456";
+    for (const std::string& pragma : {"PRAGMA mmap_size = " + mapBytes, std::string("PRAGMA temp_store = MEMORY")}) {
+        try {
+            SQLiteStatement statement(m_db);
+            statement.Prepare(pragma);
+            statement.FetchRow();
+        } catch (const SQLiteException&) {
+            // Only slower without it.
+        }
+    }
 }
 
 bool FaqRepository::HasDatabase() const {

@@ -1,4 +1,5 @@
-// Knowledge-base search over every answer row, in two passes: question first, then reply text.
+// Knowledge-base search over every answer row: one pass finds the answers and says which part each
+// belongs to, then the answers are put in result order.
 #include "store/Search.h"
 
 #include "store/SQLiteDatabase.h"
@@ -6,35 +7,45 @@
 #include "store/SQLiteStatement.h"
 #include "text/Encoding.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 namespace {
 
-// The keyword is bound once and used in all three places; pasting it into the text would let a
-// quote break the statement.
-const char* const kQuestionQuery =
-    "select * from  T_Faq_Info where ( Question like '%' || ?1 || '%' or QuestionPyInfo like '%' || ?1 || '%' "
-    "or QuestionShortPyInfo like '%' || ?1 || '%')  order by sendcount desc";
-const char* const kTextQuery =
-    "select * from  T_Faq_Info where ( Name like '%' || ?1 || '%' or NamePyInfo like '%' || ?1 || '%' "
-    "or ShortPyInfo like '%' || ?1 || '%')  order by sendcount desc";
+// The question part takes the answers whose question or its pinyin contains the keyword, the text
+// part those found only by their reply text or its pinyin; each part most often sent first.
+//
+// One scan answers both parts, so that every answer comes once and the rows are read once rather
+// than twice. SQLite lists rows of equal sendcount in table order, which is what the stable sort
+// below keeps. The keyword is bound, never pasted into the text, so that a quote cannot break the
+// statement; "%" and "_" in it still act as wildcards.
+const char* const kQuery =
+    "select *, ( Question like '%' || ?1 || '%' or QuestionPyInfo like '%' || ?1 || '%'"
+    " or QuestionShortPyInfo like '%' || ?1 || '%') as InQuestion from  T_Faq_Info"
+    " where ( Question like '%' || ?1 || '%' or QuestionPyInfo like '%' || ?1 || '%'"
+    " or QuestionShortPyInfo like '%' || ?1 || '%')"
+    " or ( Name like '%' || ?1 || '%' or NamePyInfo like '%' || ?1 || '%' or ShortPyInfo like '%' || ?1 || '%')";
 
-// Appends the rows of one query that are not in the result yet. A database error ends this query
-// only: what it found so far stays.
-void AppendMatches(sqlw::SQLiteDatabase& db, const char* sql, const std::string& keyword, FaqInfo& result,
-                   std::unordered_set<int>& found) {
+struct Found {
+    bool inQuestion;
+    int sendCount;
+    std::unique_ptr<FaqInfo> answer;
+};
+
+// The matching answers in table order. A database error ends the scan: what it found so far stays.
+std::vector<Found> FindMatches(sqlw::SQLiteDatabase& db, const std::string& keyword) {
+    std::vector<Found> found;
     try {
         sqlw::SQLiteStatement statement(&db);
-        statement.Prepare(sql);
+        statement.Prepare(kQuery);
         statement.BindText(1, keyword);
         while (statement.FetchRow()) {
-            if (!found.insert(statement.ColumnInteger("FaqId")).second) {
-                continue;
-            }
-            result.children.push_back(AnswerFromRow(statement));
+            Found row{statement.ColumnInteger("InQuestion") != 0, statement.ColumnInteger("sendcount"), nullptr};
+            row.answer = AnswerFromRow(statement);
+            found.push_back(std::move(row));
         }
     } catch (const sqlw::SQLiteException&) {
     }
+    return found;
 }
 
 }  // namespace
@@ -50,10 +61,17 @@ void FaqSearch::Search(const std::wstring& keyword) {
     m_result->kind = FaqKind::Category;
     m_keyword = keyword;
     if (m_db && m_db->IsOpen()) {
-        const std::string utf8 = ToUtf8(keyword);
-        std::unordered_set<int> found;
-        AppendMatches(*m_db, kQuestionQuery, utf8, *m_result, found);
-        AppendMatches(*m_db, kTextQuery, utf8, *m_result, found);
+        std::vector<Found> found = FindMatches(*m_db, ToUtf8(keyword));
+        std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            if (a.inQuestion != b.inQuestion) {
+                return a.inQuestion;
+            }
+            return a.sendCount > b.sendCount;
+        });
+        m_result->children.reserve(found.size());
+        for (Found& row : found) {
+            m_result->children.push_back(std::move(row.answer));
+        }
     }
     m_result->name = SearchTitle(m_keyword, Count());
 }
