@@ -5,7 +5,8 @@
 
 namespace platform {
 
-// The native path separator ('\\' on Windows, '/' elsewhere).
+// The native path separator ('\\' on Windows, '/' elsewhere). Elsewhere wide paths are stored in
+// the file system as UTF-8.
 wchar_t PathSeparator();
 
 bool FileExists(const std::wstring& path);
