@@ -19,6 +19,8 @@ ListItem* Combo::AddItem(std::unique_ptr<ListItem> item) {
     // Items are not children on screen; they know the window for fonts and measuring only.
     raw->Attach(Host(), nullptr);
     m_items.push_back(std::move(item));
+    // "selectedid" is read before the skin's items are added.
+    if (m_curSel < 0 && m_initialSel == Count() - 1) m_curSel = m_initialSel;
     return raw;
 }
 
@@ -68,8 +70,8 @@ bool Combo::AddChild(std::unique_ptr<Control> child) {
 
 void Combo::SetAttribute(const std::wstring& name, const std::wstring& value) {
     if (name == L"selectedid") {
-        int index = ParseInt(value);
-        if (index < Count()) m_curSel = index;
+        m_initialSel = ParseInt(value);
+        if (m_initialSel < Count()) m_curSel = m_initialSel;
     }
     Control::SetAttribute(name, value);
 }

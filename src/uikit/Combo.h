@@ -41,6 +41,7 @@ protected:
 private:
     std::vector<std::unique_ptr<ListItem>> m_items;
     int m_curSel = -1;
+    int m_initialSel = -1;
     bool m_dropped = false;
 };
 
