@@ -42,6 +42,8 @@ enum class EventKind : std::uint32_t {
     Wait = 1u << 12,        // WaitMilliseconds on the UI thread
 };
 constexpr std::uint32_t kAllEvents = 0xFFFFFFFFu;
+// A filter of event kinds: KindMask(EventKind::Key), or EventKind::Key | EventKind::Sent.
+constexpr std::uint32_t KindMask(EventKind kind) { return static_cast<std::uint32_t>(kind); }
 constexpr std::uint32_t operator|(EventKind a, EventKind b) {
     return static_cast<std::uint32_t>(a) | static_cast<std::uint32_t>(b);
 }

@@ -271,6 +271,12 @@ bool DestroyNativeWindow(NativeWnd wnd) {
         if (other && other->owner == wnd) owned.push_back(top);
     }
     for (NativeWnd top : owned) DestroyNativeWindow(top);
+    // As on Windows, the window is hidden and gives up the foreground and the focus before it
+    // hears kWmDestroy, so nothing reaches it after kWmNcDestroy.
+    FindWindowData(wnd)->style &= ~kWsVisible;
+    if (state.foreground == wnd) ActivateNext(wnd);
+    if (state.foreground == wnd) state.foreground = kNoWindow;
+    if (state.focus && IsWithin(state.focus, wnd)) ChangeFocus(state.foreground, false);
     Deliver(wnd, kWmDestroy, 0, 0);
     std::vector<NativeWnd> children = FindWindowData(wnd)->children;
     for (NativeWnd child : children) DestroyNativeWindow(child);
@@ -285,15 +291,12 @@ bool DestroyNativeWindow(NativeWnd wnd) {
         std::lock_guard<std::mutex> guard(state.queueLock);
         state.live.erase(wnd);
     }
-    bool wasForeground = state.foreground == wnd;
-    bool hadFocus = state.focus && IsWithin(state.focus, wnd);
     if (state.clipboardOwner == wnd) state.clipboardOwner = kNoWindow;
-    if (wasForeground) {
-        ActivateNext(wnd);
-        if (state.foreground == wnd) state.foreground = kNoWindow;
-    }
+    // The handlers of kWmDestroy may have moved the foreground or focus back into the window.
+    if (state.foreground == wnd) state.foreground = kNoWindow;
+    bool lostFocus = state.focus && IsWithin(state.focus, wnd);
     state.windows.erase(wnd);
-    if (hadFocus || (state.focus && !FindWindowData(state.focus))) state.focus = state.foreground;
+    if (lostFocus) state.focus = state.foreground;
     return true;
 }
 
