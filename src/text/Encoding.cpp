@@ -71,18 +71,18 @@ char32_t NextUtf8(std::string_view text, std::size_t& i) {
     const std::uint8_t lead = byte(i++);
     if (lead < 0x80)
         return lead;
-    int length = 0;
-    char32_t c = 0;
-    char32_t lowest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1F, lowest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0F, lowest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07, lowest = 0x10000;
-    } else {
+    // C0, C1 and F5..FF never start a well-formed sequence.
+    int length;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF)
+        length = 3;
+    else if (lead >= 0xF0 && lead <= 0xF4)
+        length = 4;
+    else
         return kReplacement;
-    }
+    char32_t c = lead & (0x7F >> length);
+    const char32_t lowest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
     for (int k = 1; k < length; ++k) {
         if (i >= text.size() || (byte(i) & 0xC0) != 0x80)
             return kReplacement;
