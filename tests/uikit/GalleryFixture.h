@@ -36,6 +36,8 @@ inline std::wstring GalleryPath() { return SourceDir() + L"/skins/default/galler
 
 // A notification as seen by the window: its type and the name of its sender.
 struct Seen {
+    Seen(std::wstring type_, std::wstring sender_, std::uintptr_t wParam_ = 0, std::wstring text_ = std::wstring())
+        : type(std::move(type_)), sender(std::move(sender_)), wParam(wParam_), text(std::move(text_)) {}
     std::wstring type;
     std::wstring sender;
     std::uintptr_t wParam = 0;
@@ -61,7 +63,7 @@ protected:
         host.SetRoot(std::move(skin.root));
         host.SetClientSize(windowSize);
         host.SetNotifyListener([this](uikit::Notification& n) {
-            seen.push_back({n.type, n.sender ? n.sender->Name() : std::wstring(), n.wParam, n.text});
+            seen.emplace_back(n.type, n.sender ? n.sender->Name() : std::wstring(), n.wParam, n.text);
         });
         host.EnsureLayout();
     }
