@@ -19,6 +19,9 @@
 
 namespace platform::headless {
 
+// The record holds what the program asked of the desktop, in order: input given, messages sent
+// and posted, windows brought forward, clipboard changes and waits.
+
 // Thrown by a message loop that has nothing left to do: no queued message, no due timer, no
 // scripted action ready and no message from another thread within the idle grace period.
 class ModalLoopStalled : public std::runtime_error {
@@ -33,8 +36,8 @@ enum class EventKind : std::uint32_t {
     KeyboardState = 1u << 3,// SetKeyboardState
     Sent = 1u << 4,         // SendWindowMessage
     Posted = 1u << 5,       // PostWindowMessage
-    Focus = 1u << 6,        // the window got the keyboard focus
-    Foreground = 1u << 7,   // the window became the foreground window
+    Focus = 1u << 6,        // SetFocus (focus moved by activation is not recorded)
+    Foreground = 1u << 7,   // SetForegroundWindow (activation by other calls is not recorded)
     BringToTop = 1u << 8,   // BringWindowToTop
     InputAttach = 1u << 9,  // AttachInputToWindowThread(.., true)
     InputDetach = 1u << 10, // AttachInputToWindowThread(.., false)

@@ -145,7 +145,7 @@ void Activate(NativeWnd root, bool record) {
     auto& state = Desktop();
     PlaceTop(root);
     NativeWnd old = state.foreground;
-    if (record || old != root) RecordSimple(headless::EventKind::Foreground, root);
+    if (record) RecordSimple(headless::EventKind::Foreground, root);
     if (old != root) {
         state.foreground = root;
         if (old && FindWindowData(old)) Deliver(old, kWmActivate, kWaInactive, static_cast<LParam>(root));
