@@ -1,0 +1,25 @@
+// Replacements test programs may put in place of the clock and of shown message boxes, so that the
+// same suites run against this backend without waiting for a person or a date.
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace platform::win32 {
+
+// Fixed values for NowLocal and TickCount; std::nullopt returns to the system clocks.
+void OverrideLocalTime(std::optional<LocalTime> time);
+void OverrideTickCount(std::optional<std::uint32_t> ticks);
+
+// While set, ShowMessageBox asks this function instead of showing a box; an empty function returns
+// to real boxes.
+using MessageBoxAnswerer = std::function<MsgResult(NativeWnd owner, const std::wstring& text,
+                                                   const std::wstring& caption, MsgIcon icon, MsgButtons buttons)>;
+void OverrideMessageBox(MessageBoxAnswerer answerer);
+
+}  // namespace platform::win32
