@@ -1,5 +1,5 @@
 // Drives skinned windows on the headless desktop as a user would.
-#include "UiDriver.h"
+#include "support/UiDriver.h"
 
 #include "platform/CodePage.h"
 #include "platform/Input.h"
