@@ -11,6 +11,7 @@
 #include "platform/Window.h"
 #include "uikit/Event.h"
 #include "uikit/WebBrowser.h"
+#include "uikit/WindowCanvas.h"
 
 #include <algorithm>
 #include <map>
@@ -119,6 +120,9 @@ void SkinWindow::AttachTree(platform::NativeWnd wnd) {
     m_wnd = wnd;
     Registry()[wnd] = this;
     m_host.SetNativeWindow(wnd);
+    m_canvas = CreateWindowCanvas(wnd);
+    m_host.SetCanvas(m_canvas.get());
+    m_host.SetInvalidateHook([wnd] { InvalidateWindow(wnd); });
     m_host.SetRoot(std::move(m_skin.root));
     platform::Rect client = platform::ClientRect(wnd);
     m_host.SetClientSize({client.Width(), client.Height()});
@@ -143,7 +147,10 @@ platform::LResult SkinWindow::Dispatch(platform::NativeWnd wnd, platform::Messag
         Registry().erase(wnd);
         m_wnd = platform::kNoWindow;
         m_host.SetNativeWindow(platform::kNoWindow);
+        m_host.SetInvalidateHook(nullptr);
         m_host.SetRoot(nullptr);
+        m_host.SetCanvas(nullptr);
+        m_canvas.reset();
         OnFinalMessage(wnd);  // may delete this
         return 0;
     }
@@ -221,6 +228,9 @@ platform::LResult SkinWindow::HandleMessage(platform::MessageId message, platfor
         return 0;
     case platform::kWmChar:
         m_host.Char(static_cast<wchar_t>(wParam));
+        return 0;
+    case platform::kWmPaint:
+        if (m_canvas) PaintWindow(m_wnd, m_host, *m_canvas);
         return 0;
     case platform::kWmClose:
         m_life->result = static_cast<int>(wParam);

@@ -47,6 +47,8 @@ public:
     platform::NativeWnd GetHWND() const { return m_wnd; }
     bool IsModal() const { return m_modal; }
     ControlHost& Host() { return m_host; }
+    // The canvas the window measures text with and paints into.
+    Canvas* WindowCanvas() const { return m_canvas.get(); }
     Control* FindControl(const std::wstring& name) const { return m_host.FindControl(name); }
     template <class T>
     T* Find(const std::wstring& name) const { return m_host.Find<T>(name); }
@@ -95,6 +97,7 @@ private:
     static unsigned HeldModifiers();
 
     platform::NativeWnd m_wnd = platform::kNoWindow;
+    std::unique_ptr<Canvas> m_canvas;
     ControlHost m_host;
     SkinResult m_skin;
     std::wstring m_skinError;

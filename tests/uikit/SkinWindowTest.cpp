@@ -10,6 +10,7 @@
 #include "platform/headless/HeadlessDesktop.h"
 #include "uikit/Button.h"
 #include "uikit/Edit.h"
+#include "uikit/HeadlessCanvas.h"
 #include "uikit/List.h"
 #include "uikit/Tree.h"
 #include "uikit/WebBrowser.h"
@@ -290,6 +291,29 @@ TEST_F(SkinWindows, BrowserClipboardAndWheelGoThroughThePlatform) {
     ui.SelectItem(L"faq_list", 7);
     EXPECT_EQ(list.CurSel(), 7);
     EXPECT_EQ(list.ScrollPos(), list.ScrollRange());
+}
+
+TEST_F(SkinWindows, PaintMessageDrawsTheShownControls) {
+    GalleryWnd wnd(L"GalleryWnd");
+    ASSERT_NE(wnd.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow);
+    UiDriver(wnd).SetOption(L"noteTabBtn", true);
+    wnd.Find<uikit::TabLayout>(L"switchfaqnote")->SelectItem(1);
+    platform::SendWindowMessage(wnd.GetHWND(), platform::kWmPaint);
+    auto* canvas = dynamic_cast<uikit::HeadlessCanvas*>(wnd.WindowCanvas());
+    ASSERT_NE(canvas, nullptr);
+    std::vector<std::wstring> texts;
+    for (const auto& op : canvas->Ops()) {
+        if (op.kind == uikit::HeadlessCanvas::OpKind::Text) texts.push_back(op.text);
+    }
+    auto has = [&](const std::wstring& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    EXPECT_TRUE(has(L"确定"));
+    EXPECT_TRUE(has(L"备注"));
+    EXPECT_FALSE(has(L"第一行")) << "the list's page is not shown";
+    bool selectedFill = false;
+    for (const auto& op : canvas->Ops()) {
+        selectedFill = selectedFill || (op.kind == uikit::HeadlessCanvas::OpKind::Fill && op.color == 0xFF0664B0u);
+    }
+    EXPECT_FALSE(selectedFill) << "faqTabBtn is no longer selected";
 }
 
 TEST_F(SkinWindows, DriverRefusesWhatAUserCouldNotDo) {
