@@ -1,4 +1,4 @@
-// Code-page conversions: GBK and UTF-8 bytes, unconvertible input dropped, the NUL stop.
+// Code-page conversions: GBK and UTF-8 bytes, unconvertible input replaced or dropped, the NUL stop.
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +33,10 @@ TEST(CodePage, ConvertsBothWaysInEachCodePage) {
     }
 }
 
-TEST(CodePage, UnconvertibleInputIsDroppedAndTheRestKept) {
-    // Characters GBK lacks, and values that are no characters at all.
-    EXPECT_EQ(platform::WideToNarrow(kCodePageGbk, L"a\U0001F600b中"), "ab\xD6\xD0");
-    EXPECT_EQ(platform::WideToNarrow(kCodePageGbk, L"x"s + static_cast<wchar_t>(0xD800) + L"y"), "xy");
+TEST(CodePage, UnconvertibleInputIsReplacedOrDroppedAndTheRestKept) {
+    // A character GBK lacks, and a value that is no character at all, become the default "?".
+    EXPECT_EQ(platform::WideToNarrow(kCodePageGbk, L"a\u0E01b中"), "a?b\xD6\xD0");
+    EXPECT_EQ(platform::WideToNarrow(kCodePageGbk, L"x"s + static_cast<wchar_t>(0xD800) + L"y"), "x?y");
     // A byte that starts no GBK character, and a lead byte cut off by the end of the text.
     EXPECT_EQ(platform::NarrowToWide(kCodePageGbk, "\xFF" "a\xD6\xD0"), L"a中");
     EXPECT_EQ(platform::NarrowToWide(kCodePageGbk, "ab\xD6"), L"ab");

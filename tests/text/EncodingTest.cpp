@@ -118,9 +118,9 @@ TEST(Encoding, AnsiIsGbk) {
     }
 }
 
-TEST(Encoding, TextOutsideGbkIsDroppedNotCut) {
-    EXPECT_EQ(ToAnsi(L"a" + Wide(0x1F600) + L"中"), "a\xD6\xD0");
-    EXPECT_EQ(Utf8ToGbk("a\xF0\x9F\x98\x80" "b"), "ab");
+TEST(Encoding, TextOutsideGbkIsReplacedNotCut) {
+    EXPECT_EQ(ToAnsi(L"a" + Wide(0x0E01) + L"中"), "a?\xD6\xD0");
+    EXPECT_EQ(Utf8ToGbk("a\xE0\xB8\x81" "b"), "a?b");
     // An invalid lead pair is skipped byte by byte; a lead byte at the very end is dropped.
     EXPECT_EQ(FromAnsi("\xFF" "a\xD6\xD0"), L"a中");
     EXPECT_EQ(FromAnsi("a\xD6"), L"a");

@@ -61,8 +61,11 @@ ConverterCache& Converters() {
 }
 
 // Runs the converter over the whole input. An unconvertible unit of input (`unit` bytes: one byte
-// of narrow text, one wide character) is skipped; an incomplete sequence at the end is dropped.
-std::string Convert(iconv_t cd, const char* input, std::size_t size, std::size_t unit) {
+// of narrow text, one wide character) is replaced by `replacement` (as the Windows converter puts
+// its default character "?" for a wide character the code page lacks); an incomplete sequence at
+// the end is dropped.
+std::string Convert(iconv_t cd, const char* input, std::size_t size, std::size_t unit,
+                    std::string_view replacement) {
     std::string out;
     if (cd == ConverterCache::Invalid() || size == 0)
         return out;
@@ -79,6 +82,7 @@ std::string Convert(iconv_t cd, const char* input, std::size_t size, std::size_t
         if (errno == E2BIG)
             continue;
         if (errno == EILSEQ && inLeft >= unit) {
+            out.append(replacement);
             in += unit;
             inLeft -= unit;
             continue;
@@ -92,7 +96,7 @@ std::string Convert(iconv_t cd, const char* input, std::size_t size, std::size_t
 
 std::wstring NarrowToWide(unsigned codePage, std::string_view text) {
     text = text.substr(0, text.find('\0'));
-    const std::string bytes = Convert(Converters().Get(codePage, true), text.data(), text.size(), 1);
+    const std::string bytes = Convert(Converters().Get(codePage, true), text.data(), text.size(), 1, {});
     std::wstring wide(bytes.size() / sizeof(wchar_t), L'\0');
     std::memcpy(&wide[0], bytes.data(), wide.size() * sizeof(wchar_t));
     return wide;
@@ -101,7 +105,7 @@ std::wstring NarrowToWide(unsigned codePage, std::string_view text) {
 std::string WideToNarrow(unsigned codePage, std::wstring_view text) {
     text = text.substr(0, text.find(L'\0'));
     return Convert(Converters().Get(codePage, false), reinterpret_cast<const char*>(text.data()),
-                   text.size() * sizeof(wchar_t), sizeof(wchar_t));
+                   text.size() * sizeof(wchar_t), sizeof(wchar_t), "?");
 }
 
 }  // namespace platform
