@@ -189,7 +189,7 @@ const char* const kSyllables[kSyllableCount] = {
     "LUN",
     "LUO",
     "L\xA8\xB9",
-    "L\xA8\xB9" "E",
+    "L\xA8\xB9\x45",
     "MA",
     "MAI",
     "MAN",

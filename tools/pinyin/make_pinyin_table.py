@@ -196,9 +196,11 @@ def CppString(data):
     for b in data:
         c = chr(b)
         if 0x20 <= b < 0x7F and c not in '"\\':
-            # A hex escape would swallow a hex digit after it, so the literal is split there.
+            # A hex escape would swallow a hex digit after it, so that digit is escaped too
+            # (splitting the literal instead reads like a missing comma to compilers).
             if after_escape and c in string.hexdigits:
-                out += '" "'
+                out += "\\x%02X" % b
+                continue
             out += c
             after_escape = False
         else:
