@@ -89,6 +89,9 @@ void ReplyDelivery::DeliverPendingReply() {
     if (m_tracking.pending.empty()) return;
     ReplyRequest request = std::move(m_tracking.pending.front());
     m_tracking.pending.pop_front();
+    // The timer fires once; without a new start a second queued reply would wait for the next
+    // deferred one.
+    if (!m_tracking.pending.empty() && m_hooks.startPendingTimer) m_hooks.startPendingTimer();
     request.noDefer = true;
     DeliverReply(std::move(request));
 }
@@ -132,6 +135,10 @@ void ReplyDelivery::PasteAndSend(bool send) {
     if (!m_tracking.current || !platform::IsWindow(m_tracking.current->wnd)) return;
     const ChatTarget target = *m_tracking.current;
     const ChatSettings settings = ReadSettings(m_settings);
+    // Inside a delivery the flag stays cleared until the whole reply is in; called on its own,
+    // the poll is held just while the keys go out.
+    const bool wasIdle = m_tracking.deliveryIdle;
+    m_tracking.deliveryIdle = false;
 
     platform::AttachInputToWindowThread(target.wnd, true);
     platform::BringWindowToTop(target.wnd);
@@ -144,7 +151,7 @@ void ReplyDelivery::PasteAndSend(bool send) {
     Paste(target);
     if (send) Send(target, settings);
     platform::AttachInputToWindowThread(target.wnd, false);
-    m_tracking.deliveryIdle = true;
+    m_tracking.deliveryIdle = wasIdle;
 }
 
 void ReplyDelivery::PutCaretIntoInputBox(const ChatTarget& target, const ChatSettings& settings) {

@@ -46,7 +46,7 @@ public:
     // The one entry for sending a reply into the current chat window.
     void DeliverReply(ReplyRequest request);
     // For the main window's timer kPendingDeliveryTimer (after killing it): delivers the oldest
-    // queued reply, if any, without deferring it again.
+    // queued reply, if any, without deferring it again, and starts the timer again while more wait.
     void DeliverPendingReply();
     // Counts the use and puts the text on the clipboard, nothing else.
     void CopyReplyToClipboard(const ReplyRequest& request);
