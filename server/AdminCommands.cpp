@@ -4,6 +4,7 @@
 #include "text/Md5.h"
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 namespace qvserver {
@@ -154,15 +155,54 @@ int Stats(KnowledgeStore& store, const std::vector<std::string>& args) {
     return 0;
 }
 
+int Batch(KnowledgeStore& store, const std::vector<std::string>& args);
+
 struct Command {
     const char* name;
     int (*run)(KnowledgeStore&, const std::vector<std::string>&);
 };
 
 const Command kCommands[] = {
-    {"add-company", AddCompany}, {"add-user", AddUser}, {"set-password", SetPassword}, {"load-sample", LoadSample},
-    {"set", Set},                {"set-update", SetUpdate}, {"stats", Stats},
+    {"add-company", AddCompany}, {"add-user", AddUser},       {"set-password", SetPassword},
+    {"load-sample", LoadSample}, {"set", Set},                {"set-update", SetUpdate},
+    {"stats", Stats},            {"batch", Batch},
 };
+
+// Runs the commands of a file, one per line with tab-separated words, in one process: seeding many
+// accounts this way costs one open of the store instead of one per account.
+int Batch(KnowledgeStore& store, const std::vector<std::string>& args) {
+    if (args.size() != 1) {
+        return Fail("usage: batch FILE");
+    }
+    std::ifstream in(args[0]);
+    if (!in) {
+        return Fail("cannot read " + args[0]);
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        std::vector<std::string> words;
+        size_t start = 0;
+        while (start <= line.size()) {
+            size_t tab = line.find('\t', start);
+            words.push_back(line.substr(start, tab == std::string::npos ? std::string::npos : tab - start));
+            if (tab == std::string::npos) {
+                break;
+            }
+            start = tab + 1;
+        }
+        if (line.empty()) {
+            continue;
+        }
+        std::vector<std::string> rest(words.begin() + 1, words.end());
+        if (words[0] == "batch") {
+            return Fail("batch files cannot nest");
+        }
+        if (int rc = RunAdminCommand(store, words[0], rest); rc != 0) {
+            return rc;
+        }
+    }
+    return 0;
+}
 
 }  // namespace
 

@@ -79,8 +79,85 @@ Routes::Routes(httplib::Server& http, FaultPlan& faults, const std::string& trac
 
 void Routes::Get(const std::string& pattern, RouteHandler handler) { m_http.Get(pattern, Wrap(std::move(handler))); }
 
+// The HTTP library caps bodies it parses itself at 8 KiB for URL-encoded forms, too little for a long
+// answer (each Chinese character takes nine bytes percent-encoded), so POST bodies are read here.
 void Routes::Post(const std::string& pattern, RouteHandler handler) {
-    m_http.Post(pattern, Wrap(std::move(handler)));
+    RouteHandler wrapped = Wrap(std::move(handler));
+    m_http.Post(pattern, [wrapped](const httplib::Request& req, httplib::Response& res,
+                                   const httplib::ContentReader& reader) {
+        httplib::Request full = req;
+        bool ok = true;
+        if (req.is_multipart_form_data()) {
+            httplib::MultipartFormDataItems parts;
+            ok = reader(
+                [&](const httplib::MultipartFormData& part) {
+                    parts.push_back(part);
+                    return true;
+                },
+                [&](const char* data, size_t length) {
+                    parts.back().content.append(data, length);
+                    return true;
+                });
+            for (auto& part : parts) {
+                full.files.emplace(part.name, std::move(part));
+            }
+        } else {
+            ok = reader([&](const char* data, size_t length) {
+                full.body.append(data, length);
+                return true;
+            });
+            if (full.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
+                ParseForm(full.body, full.params);
+            }
+        }
+        if (!ok) {
+            if (res.status < 400) {
+                res.status = 400;  // a broken body; an oversized one already carries 413
+            }
+            return;
+        }
+        wrapped(full, res);
+    });
+}
+
+void ParseForm(const std::string& body, httplib::Params& params) {
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t amp = body.find('&', start);
+        std::string piece = body.substr(start, amp == std::string::npos ? std::string::npos : amp - start);
+        if (!piece.empty()) {
+            size_t eq = piece.find('=');
+            std::string name = PercentDecode(piece.substr(0, eq));
+            std::string value = eq == std::string::npos ? std::string() : PercentDecode(piece.substr(eq + 1));
+            params.emplace(std::move(name), std::move(value));
+        }
+        if (amp == std::string::npos) {
+            break;
+        }
+        start = amp + 1;
+    }
+}
+
+std::string PercentDecode(const std::string& text) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out += static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 void Routes::Trace(const httplib::Request& req) {

@@ -36,6 +36,10 @@ private:
 // "http://host:port" of this server as the client addressed it (the Host header when it is sane).
 std::string BaseUrl(const httplib::Request& req);
 
+// Splits an application/x-www-form-urlencoded body into fields ("+" is a blank, %XX a byte).
+void ParseForm(const std::string& body, httplib::Params& params);
+std::string PercentDecode(const std::string& text);
+
 void SendXml(httplib::Response& res, const std::string& document);
 void SendHtml(httplib::Response& res, const std::string& page);
 

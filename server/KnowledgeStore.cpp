@@ -193,6 +193,19 @@ KnowledgeStore::KnowledgeStore(const std::string& dataDir, const std::string& fa
     }
     m_db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
     CreateSchema();
+    if (m_fakeSeconds >= 0) {
+        // After a restart the fake clock continues from the newest stamp, so stamps keep rising.
+        auto newest = m_db.Prepare(
+            "SELECT max(t) FROM (SELECT max(updatetime) AS t FROM categories UNION ALL"
+            " SELECT max(updatetime) FROM answers UNION ALL SELECT max(time) FROM departures UNION ALL"
+            " SELECT max(quicktime) FROM users)");
+        std::tm tm{};
+        if (newest.Step() && ParseStamp(newest.Text(0), tm)) {
+            tm.tm_year -= 1900;
+            tm.tm_mon -= 1;
+            m_fakeSeconds = std::max(m_fakeSeconds, static_cast<long long>(timegm(&tm)));
+        }
+    }
     std::filesystem::create_directories(ImageDir());
 }
 

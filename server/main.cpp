@@ -37,6 +37,7 @@ const char* const kUsage =
     "  quorvin-server --data DIR set KEY VALUE\n"
     "  quorvin-server --data DIR set-update VERSION INSTALLER\n"
     "  quorvin-server --data DIR stats\n"
+    "  quorvin-server --data DIR batch FILE   (one command per line, words separated by tabs)\n"
     "fault kinds: 500, drop, empty, badxml, delay:MS\n";
 
 struct Options {
