@@ -8,22 +8,28 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-win32"
 jobs="${QV_JOBS:-2}"
-targets=(${QV_WIN32_TARGETS:-qv_version_probe test_text test_store})
+targets=(${QV_WIN32_TARGETS:-qv_version_probe test_platform_win32 test_text test_store})
+# Programs that open windows; the run gets a private virtual display only when one of them is built.
+display_targets=" test_platform_win32 "
 
 bash "$root/scripts/win32-setup.sh"
 deps="$(bash "$root/scripts/win32-deps.sh" | tail -n 1)"
 
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DQV_WIN32_DEPS="$deps" \
   -DQV_BUILD_BENCH=OFF -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
-cmake --build "$build" --target "${targets[@]}" -j"$jobs"
 
-# Every program carries its resources and is a 32-bit Windows executable; GUI programs use the GUI
-# subsystem.
+# A target that does not build is a failure, but the others still build and run.
 programs=()
 status=0
 for target in "${targets[@]}"; do
+  if ! cmake --build "$build" --target "$target" -j"$jobs"; then
+    echo "win32-test: $target does not build for Windows" >&2
+    status=1
+    continue
+  fi
   exe="$(find "$build" -name "$target.exe" -not -path '*/CMakeFiles/*' | head -n 1)"
-  [ -n "$exe" ] || { echo "win32-test: $target.exe was not built" >&2; exit 1; }
+  [ -n "$exe" ] || { echo "win32-test: $target.exe was not built" >&2; status=1; continue; }
+  # A 32-bit Windows executable; GUI programs use the GUI subsystem.
   kind="$(file -b "$exe")"
   case "$target" in
     test_*) want="PE32 executable (console) Intel 80386" ;;
@@ -42,11 +48,33 @@ export WINEARCH=win32
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEDEBUG="${WINEDEBUG:--all}"
 export LC_ALL=zh_CN.UTF-8
+unset DISPLAY
+[ ${#programs[@]} -gt 0 ] || exit 1
+
+xvfb_pid=""
 cleanup() {
   wineserver -k 2>/dev/null || true
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
+for exe in "${programs[@]}"; do
+  if [[ "$display_targets" == *" $(basename "$exe" .exe) "* ]]; then
+    # Xvfb picks a free display number and writes it to the descriptor given once it is ready.
+    display_file="$build/xvfb-$$.display"
+    Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$display_file" 2>/dev/null &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      [ -s "$display_file" ] && break
+      sleep 0.1
+    done
+    number="$(tr -dc 0-9 <"$display_file")"
+    rm -f "$display_file"
+    [ -n "$number" ] || { echo "win32-test: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$number"
+    break
+  fi
+done
 wineboot -i >/dev/null 2>&1
 wineserver -w
 

@@ -23,3 +23,10 @@ add_executable(qv_version_probe ${CMAKE_CURRENT_LIST_DIR}/probe/VersionProbe.cpp
 target_link_libraries(qv_version_probe PRIVATE qv_platform)
 target_compile_definitions(qv_version_probe PRIVATE QV_EXPECTED_VERSION=L"${QV_VERSION_TEXT}")
 qv_windows_program(qv_version_probe GUI WIDE_ENTRY DESCRIPTION "Quorvin build probe")
+
+# The backend against the real API; it carries the version resource so that it can read it back.
+find_package(GTest REQUIRED)
+add_executable(test_platform_win32 ${CMAKE_CURRENT_LIST_DIR}/testing/Win32SystemTest.cpp)
+target_link_libraries(test_platform_win32 PRIVATE qv_platform GTest::gtest GTest::gtest_main)
+target_compile_definitions(test_platform_win32 PRIVATE QV_EXPECTED_VERSION=L"${QV_VERSION_TEXT}")
+qv_windows_program(test_platform_win32 DESCRIPTION "Quorvin platform tests")
