@@ -5,7 +5,6 @@
 #include "ChatDesktop.h"
 #include "chat/ChatDetection.h"
 #include "platform/Clipboard.h"
-#include "platform/CodePage.h"
 #include "platform/Input.h"
 #include "platform/Message.h"
 #include "platform/Timer.h"
