@@ -81,6 +81,11 @@ void Combo::Attach(ControlHost* host, Control* parent) {
     for (auto& item : m_items) item->Attach(host, nullptr);
 }
 
+void Combo::Detach() {
+    for (auto& item : m_items) item->Detach();
+    Control::Detach();
+}
+
 void Combo::DoEvent(Event& event) {
     switch (event.type) {
     case EventType::ButtonDown:

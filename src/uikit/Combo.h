@@ -33,6 +33,7 @@ public:
     bool AddChild(std::unique_ptr<Control> child) override;
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
     void Attach(ControlHost* host, Control* parent) override;
+    void Detach() override;
     void DoEvent(Event& event) override;
 
 protected:
