@@ -12,6 +12,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -141,18 +143,25 @@ int Serve(KnowledgeStore& store, const Options& options) {
     std::printf("listening on %d\n", port);
     std::fflush(stdout);
 
+    std::atomic<bool> finished{false};
     std::thread watcher([&] {
         int signal = 0;
         sigwait(&stopSignals, &signal);
         faults.Stop();
-        http.stop();
+        // A signal can arrive before the accept loop runs, when stopping would do nothing yet.
+        while (!finished) {
+            if (http.is_running()) {
+                http.stop();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     });
     bool ok = http.listen_after_bind();
-    if (watcher.joinable()) {
-        // Wakes the watcher when the server ended on its own.
-        pthread_kill(watcher.native_handle(), SIGTERM);
-        watcher.join();
-    }
+    finished = true;
+    // Wakes the watcher when the server ended on its own; harmless when it is already past sigwait.
+    pthread_kill(watcher.native_handle(), SIGTERM);
+    watcher.join();
     return ok ? 0 : 1;
 }
 

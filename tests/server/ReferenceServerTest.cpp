@@ -24,6 +24,16 @@ TEST(ReferenceServerFixture, SeedsEveryAccountAndStopsCleanly) {
     EXPECT_EQ(server.Stop(), 0);  // stopping twice is harmless
 }
 
+TEST(ReferenceServerFixture, StopRightAfterStartEndsTheServerCleanly) {
+    ReferenceServer server;
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(server.Stop(), 0);  // a hung server would be killed and report 137
+        server.Start();
+    }
+    EXPECT_EQ(ServerClient(server.Port()).Login(ReferenceServer::kBob).Value("login"), "1");
+}
+
 TEST(ReferenceServerFixture, SampleKnowledgeBaseIsOptional) {
     ReferenceServer::Options options;
     options.sample = true;
