@@ -241,22 +241,45 @@ platform::LResult SkinWindow::HandleMessage(platform::MessageId message, platfor
     }
 }
 
+namespace {
+
+// Gives the owner back its input when the modal loop ends, also when it ends by an exception.
+class OwnerDisabled {
+public:
+    explicit OwnerDisabled(platform::NativeWnd owner)
+        : m_owner(owner), m_disabled(owner != platform::kNoWindow && platform::IsWindowEnabled(owner)) {
+        if (m_disabled) platform::EnableWindow(m_owner, false);
+    }
+    ~OwnerDisabled() {
+        if (!m_disabled || !platform::IsWindow(m_owner)) return;
+        platform::EnableWindow(m_owner, true);
+        platform::SetForegroundWindow(m_owner);
+    }
+    OwnerDisabled(const OwnerDisabled&) = delete;
+    OwnerDisabled& operator=(const OwnerDisabled&) = delete;
+
+private:
+    platform::NativeWnd m_owner;
+    bool m_disabled;
+};
+
+}  // namespace
+
 int SkinWindow::ShowModal() {
     if (m_wnd == platform::kNoWindow) return -1;
     std::shared_ptr<Life> life = m_life;
     platform::NativeWnd wnd = m_wnd;
-    platform::NativeWnd owner = platform::OwnerWindow(wnd);
-    bool ownerWasEnabled = owner != platform::kNoWindow && platform::IsWindowEnabled(owner);
-    if (ownerWasEnabled) platform::EnableWindow(owner, false);
+    OwnerDisabled owner(platform::OwnerWindow(wnd));
     if (!platform::IsWindowVisible(wnd)) platform::ShowNativeWindow(wnd, platform::ShowCommand::ShowNormal);
     m_modal = true;
+    struct ModalFlag {
+        std::shared_ptr<Life> life;
+        // The object may be gone by now (deleted in OnFinalMessage): touch only what `life` says.
+        ~ModalFlag() {
+            if (life->owner) life->owner->m_modal = false;
+        }
+    } flag{life};
     platform::RunModalLoop([life] { return life->destroyed; });
-    // The object may be gone by now (deleted in OnFinalMessage): touch only what `life` says.
-    if (life->owner) life->owner->m_modal = false;
-    if (ownerWasEnabled && platform::IsWindow(owner)) {
-        platform::EnableWindow(owner, true);
-        platform::SetForegroundWindow(owner);
-    }
     return life->result;
 }
 

@@ -5,6 +5,8 @@
 #include "support/UiDriver.h"
 #include "platform/Clipboard.h"
 #include "platform/Message.h"
+#include "platform/MessageBox.h"
+#include "platform/PopupMenu.h"
 #include "platform/Screen.h"
 #include "platform/Window.h"
 #include "platform/headless/HeadlessDesktop.h"
@@ -212,6 +214,63 @@ TEST_F(SkinWindows, DefaultKeysCloseResultsAndTheFinalMessage) {
         EXPECT_EQ(finals, 1) << c.what;
         EXPECT_EQ(wnd, nullptr) << c.what;
     }
+}
+
+TEST_F(SkinWindows, ModalWindowLeftWithNothingToDoFailsAndFreesItsOwner) {
+    GalleryWnd owner(L"GalleryWnd");
+    ASSERT_NE(owner.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow);
+    GalleryWnd dialog(L"GalleryDialog");
+    ASSERT_NE(dialog.Create(owner.GetHWND(), L"", kDialogStyle, 0), platform::kNoWindow);
+    EXPECT_THROW(dialog.ShowModal(), platform::headless::ModalLoopStalled);
+    EXPECT_FALSE(dialog.IsModal());
+    EXPECT_TRUE(platform::IsWindowEnabled(owner.GetHWND()));
+}
+
+TEST_F(SkinWindows, HandlersAskTheUserThroughMessageBoxesAndMenus) {
+    GalleryWnd wnd(L"GalleryWnd");
+    std::vector<std::uint32_t> answers;
+    wnd.onNotify = [&](uikit::Notification& n) {
+        if (n.type == L"itemrclick") {
+            platform::PopupMenu menu;
+            menu.Add(2024, L"输入该条消息").Add(2025, L"直接发送").AddSeparator().Add(2027, L"修改回复");
+            answers.push_back(platform::ShowPopupMenu(menu, wnd.GetHWND(), {0, 0}, platform::kMenuReturnCommand));
+        } else if (n.type == L"click" && n.sender->Name() == L"okbtn") {
+            auto result = platform::ShowMessageBox(wnd.GetHWND(), L"确定要注销当前登录帐号吗？", L"Quorvin",
+                                                   platform::MsgIcon::Question, platform::MsgButtons::YesNo);
+            answers.push_back(static_cast<std::uint32_t>(result));
+        }
+    };
+    ASSERT_NE(wnd.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow);
+    UiDriver ui(wnd);
+    UiDriver::AnswerNextMenuItem(L"修改回复");
+    ui.RightClick(L"row1");
+    UiDriver::AnswerNextMenu(0);
+    ui.RightClick(L"row1");
+    UiDriver::AnswerNextMessageBox(platform::MsgResult::Yes);
+    ui.Click(L"okbtn");
+    ui.Click(L"okbtn");
+    EXPECT_EQ(answers, (std::vector<std::uint32_t>{2027, 0, 6, 7}));
+}
+
+TEST_F(SkinWindows, HoverAndLeavingTheWindow) {
+    GalleryWnd wnd(L"GalleryWnd");
+    ASSERT_NE(wnd.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow);
+    UiDriver ui(wnd);
+    std::vector<std::wstring> events;
+    ui.Control(L"row2").AddEventFilter([&](uikit::Event& e) {
+        if (e.type == uikit::EventType::MouseEnter) events.push_back(L"enter");
+        if (e.type == uikit::EventType::MouseLeave) events.push_back(L"leave");
+        return false;
+    });
+    ui.Hover(L"row2text");
+    ui.Hover(L"placeholder");
+    EXPECT_FALSE(ui.Control(L"okbtn").IsHot());
+    ui.Hover(L"okbtn");
+    EXPECT_TRUE(ui.Control(L"okbtn").IsHot());
+    ui.Hover(L"row2");
+    ui.MoveAway();
+    EXPECT_EQ(events, (std::vector<std::wstring>{L"enter", L"leave", L"enter", L"leave"}));
+    EXPECT_FALSE(ui.Control(L"row2").IsHot());
 }
 
 TEST_F(SkinWindows, EnterGoesToTheFocusedEditUnlessTheWindowTakesIt) {
