@@ -378,6 +378,9 @@ Outcome KnowledgeStore::UpdateCategory(const Account& a, std::int64_t id, int ty
     }
     std::string now = Now();
     std::string owner = OwnerFor(a, type);
+    if (showOrder < 0) {
+        showOrder = cat->showOrder;  // the client's "no order" value keeps the stored order
+    }
     Transaction tx(m_db);
     m_db.Prepare("UPDATE categories SET name = ?, showorder = ?, type = ?, owner = ?, updatetime = ? WHERE id = ?")
         .Bind(1, name)
@@ -498,6 +501,9 @@ Outcome KnowledgeStore::UpdateAnswer(const Account& a, std::int64_t id, std::int
         return Outcome::Refused(refusal);
     }
     std::string now = Now();
+    if (showOrder < 0) {
+        showOrder = row->showOrder;  // the client's "no order" value keeps the stored order
+    }
     Transaction tx(m_db);
     if (row->scope.type == kPublic && cat->scope.type != kPublic) {
         RecordDeparture(m_db, kAnswerKind, id, a.company, now);
@@ -549,21 +555,26 @@ Outcome KnowledgeStore::SetCategoryAnswerOrder(const Account& a, std::int64_t ca
     if (!refusal.empty()) {
         return Outcome::Refused(refusal);
     }
+    // Positions count every entry, so that they match the client's numbering even where it lists
+    // answers it never uploaded (ids of 0 or less), which are skipped.
     std::set<std::int64_t> seen;
-    std::vector<std::int64_t> current;
-    for (auto id : ids) {
-        auto row = FindAnswer(m_db, id);
-        if (!row || row->categoryId != categoryId || !seen.insert(id).second) {
+    std::vector<std::int64_t> current(ids.size(), 0);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (ids[i] <= 0) {
+            continue;
+        }
+        auto row = FindAnswer(m_db, ids[i]);
+        if (!row || row->categoryId != categoryId || !seen.insert(ids[i]).second) {
             return Outcome::Refused(kNoAnswer);
         }
-        current.push_back(row->showOrder);
+        current[i] = row->showOrder;
     }
     std::string now = Now();
     Transaction tx(m_db);
     auto update = m_db.Prepare("UPDATE answers SET showorder = ?, updatetime = ? WHERE id = ?");
     for (size_t i = 0; i < ids.size(); ++i) {
         auto order = static_cast<std::int64_t>(i + 1);
-        if (current[i] != order) {
+        if (ids[i] > 0 && current[i] != order) {
             update.Bind(1, order).Bind(2, now).Bind(3, ids[i]).Run();
         }
     }
@@ -590,6 +601,9 @@ Outcome KnowledgeStore::SetQuickList(const Account& a, const std::vector<std::in
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<std::int64_t> list;
     for (auto id : ids) {
+        if (id <= 0) {
+            continue;  // an answer the client never uploaded
+        }
         auto row = FindAnswer(m_db, id);
         if (!row || !CanSee(a, row->scope)) {
             return Outcome::Refused(kNoAnswer);

@@ -143,7 +143,7 @@ bool RequestFields::IdList(const std::string& name, std::vector<std::int64_t>& o
         size_t comma = raw->find(',', start);
         std::string piece = raw->substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         std::int64_t id = 0;
-        if (!ParseInteger(piece, id) || id <= 0) {
+        if (!ParseInteger(piece, id)) {
             return Fail("参数 " + name + " 无效");
         }
         out.push_back(id);

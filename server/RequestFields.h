@@ -29,7 +29,8 @@ public:
     bool Id(const std::string& name, std::int64_t& out);
     // The knowledge type: 1 or 2.
     bool Type(int& out);
-    // Positive ids joined by ","; a missing or empty field is an empty list.
+    // Integers joined by ","; a missing or empty field is an empty list. Ids of 0 or less stand for
+    // rows the client never uploaded; the caller decides what they mean.
     bool IdList(const std::string& name, std::vector<std::int64_t>& out);
 
     const std::string& Error() const { return m_error; }

@@ -180,7 +180,7 @@ TEST_F(ProtocolStory, ChangesAreStampedAndListedFromADateWithTombstones) {
     EXPECT_TRUE(client.List(bob, kPublic, "2026-03-01 08:00:05").Answers().empty());
 
     Reply updated = Change("/answer/update", admin,
-                           {{"answerId", std::to_string(a1)}, {"categoryId", std::to_string(cat)}, {"showorder", "1"},
+                           {{"answerId", std::to_string(a1)}, {"categoryId", std::to_string(cat)}, {"showorder", "-1"},
                             {"type", "1"}, {"img", ""}, {"imgmd5", ""}, {"answer", "一(改)"}, {"question", "问一"}});
     ASSERT_EQ(updated.Return(), 1) << updated.Body();
     EXPECT_EQ(updated.Value("updatetime"), "2026-03-01 08:00:05");
@@ -188,11 +188,14 @@ TEST_F(ProtocolStory, ChangesAreStampedAndListedFromADateWithTombstones) {
     ASSERT_EQ(afterUpdate.Answers().size(), 1u);
     EXPECT_EQ(afterUpdate.Answers()[0].text, "一(改)");
     EXPECT_EQ(afterUpdate.Answers()[0].question, "问一");
+    EXPECT_EQ(afterUpdate.Answers()[0].showOrder, 1);  // -1 keeps the order
 
-    // The order of a category's answers: positions from 1 in the order given.
+
+    // The order of a category's answers: positions from 1 in the order given; an answer the client
+    // never uploaded (id 0) takes its place in the count.
     Reply order = Change("/answer/updateorder", admin,
                          {{"type", "1"}, {"categoryId", std::to_string(cat)},
-                          {"answerIds", std::to_string(a3) + "," + std::to_string(a1) + "," + std::to_string(a2)}});
+                          {"answerIds", std::to_string(a3) + ",0," + std::to_string(a1) + "," + std::to_string(a2)}});
     ASSERT_EQ(order.Return(), 1) << order.Body();
     ASSERT_EQ(Change("/answer/showorder", admin, {{"showorder", "9"}, {"type", "1"}, {"answerId", std::to_string(a2)}})
                   .Return(),
@@ -205,7 +208,7 @@ TEST_F(ProtocolStory, ChangesAreStampedAndListedFromADateWithTombstones) {
     ASSERT_EQ(all.Categories().size(), 1u);
     EXPECT_EQ(all.Categories()[0].showOrder, 4);
     EXPECT_EQ(FindAnswer(all.Answers(), a3)->showOrder, 1);
-    EXPECT_EQ(FindAnswer(all.Answers(), a1)->showOrder, 2);
+    EXPECT_EQ(FindAnswer(all.Answers(), a1)->showOrder, 3);
     EXPECT_EQ(FindAnswer(all.Answers(), a2)->showOrder, 9);
 
     // Deleting an answer, then the category: both reach a list as rows with delflag 1.
@@ -331,7 +334,7 @@ TEST_F(ProtocolStory, QuickListsBelongToEachAgent) {
     std::int64_t b1 = client.AddAnswer(alice, q, kPrivate, "alice 回复");
     auto s = [](std::int64_t v) { return std::to_string(v); };
 
-    Reply quick = Change("/answer/quickUpdate", alice, {{"answerIds", s(b1) + "," + s(a2) + "," + s(a1) + "," + s(a2)}});
+    Reply quick = Change("/answer/quickUpdate", alice, {{"answerIds", s(b1) + "," + s(a2) + ",0," + s(a1) + "," + s(a2)}});
     ASSERT_EQ(quick.Return(), 1) << quick.Body();
     EXPECT_EQ(client.List(alice, kPublic, kEpoch, true).QuickIds(), s(b1) + "," + s(a2) + "," + s(a1));
     EXPECT_EQ(client.List(alice, kPrivate, kEpoch, false).QuickIds(), std::nullopt);
