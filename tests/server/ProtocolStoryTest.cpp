@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <thread>
 
 namespace qvtest {
 namespace {
@@ -163,6 +165,37 @@ TEST_F(ProtocolStory, EachAgentListsTheCompanysPublicRowsAndOnlyTheirOwnPrivateR
     EXPECT_EQ(first->question, question);
     EXPECT_EQ(first->categoryId, pub);
     EXPECT_EQ(first->delFlag, 0);
+
+    // Control characters that XML cannot carry are left out of the list, which stays well-formed.
+    std::int64_t bell = client.AddAnswer(admin, pub, kPublic, "叮\x07咚\x0b!");
+    Reply withControls = client.List(bob, kPublic, kEpoch);
+    ASSERT_TRUE(withControls.Valid()) << withControls.Body();
+    ASSERT_NE(FindAnswer(withControls.Answers(), bell), nullptr);
+    EXPECT_EQ(FindAnswer(withControls.Answers(), bell)->text, "叮咚!");
+}
+
+TEST_F(ProtocolStory, ConcurrentChangesAllLandWithDistinctIds) {
+    std::int64_t cat = client.AddCategory(alice, kPrivate, "并发");
+    std::vector<std::vector<std::int64_t>> ids(4);
+    std::vector<std::thread> agents;
+    for (size_t t = 0; t < ids.size(); ++t) {
+        agents.emplace_back([&, t] {
+            ServerClient own(server.Port());
+            for (int i = 0; i < 10; ++i) {
+                ids[t].push_back(own.AddAnswer(alice, cat, kPrivate, "回复 " + std::to_string(t) + "-" + std::to_string(i)));
+            }
+        });
+    }
+    for (auto& agent : agents) {
+        agent.join();
+    }
+    std::set<std::int64_t> distinct;
+    for (const auto& list : ids) {
+        distinct.insert(list.begin(), list.end());
+    }
+    EXPECT_EQ(distinct.size(), 40u);
+    EXPECT_EQ(distinct.count(0), 0u);
+    EXPECT_EQ(client.List(alice, kPrivate, kEpoch).Answers().size(), 40u);
 }
 
 TEST_F(ProtocolStory, ChangesAreStampedAndListedFromADateWithTombstones) {
