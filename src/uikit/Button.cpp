@@ -88,7 +88,7 @@ void Option::PaintText(Canvas& canvas) {
         Button::PaintText(canvas);
         return;
     }
-    canvas.DrawText(GetRect().Deflate(TextPadding()), Text(), FontOf(Font()), m_selectedTextColor, TextStyleFlags());
+    canvas.DrawString(GetRect().Deflate(TextPadding()), Text(), FontOf(Font()), m_selectedTextColor, TextStyleFlags());
 }
 
 void CheckBox::SetAttribute(const std::wstring& name, const std::wstring& value) {

@@ -37,7 +37,7 @@ public:
 
     virtual void FillRect(const Rect& rect, std::uint32_t argb) = 0;
     virtual void DrawBorder(const Rect& rect, std::uint32_t argb, int width) = 0;
-    virtual void DrawText(const Rect& rect, const std::wstring& text, const FontSpec& font, std::uint32_t argb,
+    virtual void DrawString(const Rect& rect, const std::wstring& text, const FontSpec& font, std::uint32_t argb,
                           unsigned style) = 0;
     // `image.file` is already resolved against the skin folder; `controlRect` is the control's
     // rectangle, into which `image.dest` (when given) places the picture.

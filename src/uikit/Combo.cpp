@@ -114,7 +114,7 @@ void Combo::PaintText(Canvas& canvas) {
     if (!item || item->Text().empty()) return;
     Rect area = GetRect().Deflate(TextPadding()).Deflate(item->TextPadding());
     std::uint32_t color = IsEnabledInTree() ? TextColor() : 0xFFA7A6AAu;
-    canvas.DrawText(area, item->Text(), FontOf(Font()), color, kTextSingleLine | kTextVCenter | kTextEndEllipsis);
+    canvas.DrawString(area, item->Text(), FontOf(Font()), color, kTextSingleLine | kTextVCenter | kTextEndEllipsis);
 }
 
 }  // namespace uikit

@@ -253,7 +253,7 @@ void Control::PaintStatusImage(Canvas& canvas) {
 void Control::PaintText(Canvas& canvas) {
     if (m_text.empty()) return;
     std::uint32_t color = IsEnabledInTree() ? m_textColor : m_disabledTextColor;
-    canvas.DrawText(m_rect.Deflate(m_textPadding), m_text, FontOf(m_font), color, m_textStyle);
+    canvas.DrawString(m_rect.Deflate(m_textPadding), m_text, FontOf(m_font), color, m_textStyle);
 }
 
 void Control::PaintBorder(Canvas& canvas) {

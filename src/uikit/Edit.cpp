@@ -185,7 +185,7 @@ void Edit::PaintText(Canvas& canvas) {
     bool tip = Text().empty();
     std::uint32_t color = tip ? m_tipColor : TextColor();
     unsigned style = m_multiLine ? (kTextWordBreak | kTextTop) : (kTextSingleLine | kTextVCenter);
-    canvas.DrawText(GetRect().Deflate(TextPadding()), shown, FontOf(Font()), color, style);
+    canvas.DrawString(GetRect().Deflate(TextPadding()), shown, FontOf(Font()), color, style);
 }
 
 }  // namespace uikit

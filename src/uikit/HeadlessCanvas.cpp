@@ -43,7 +43,7 @@ void HeadlessCanvas::DrawBorder(const Rect& rect, std::uint32_t argb, int width)
     if (width > 0) Record(OpKind::Border, rect, argb, {}, {});
 }
 
-void HeadlessCanvas::DrawText(const Rect& rect, const std::wstring& text, const FontSpec& font, std::uint32_t argb,
+void HeadlessCanvas::DrawString(const Rect& rect, const std::wstring& text, const FontSpec& font, std::uint32_t argb,
                               unsigned) {
     if (!text.empty()) Record(OpKind::Text, rect, argb, text, font);
 }

@@ -29,7 +29,7 @@ public:
 
     void FillRect(const Rect& rect, std::uint32_t argb) override;
     void DrawBorder(const Rect& rect, std::uint32_t argb, int width) override;
-    void DrawText(const Rect& rect, const std::wstring& text, const FontSpec& font, std::uint32_t argb,
+    void DrawString(const Rect& rect, const std::wstring& text, const FontSpec& font, std::uint32_t argb,
                   unsigned style) override;
     void DrawImage(const Rect& controlRect, const ImageSpec& image) override;
     Size MeasureText(const std::wstring& text, const FontSpec& font) override;

@@ -242,7 +242,7 @@ void RichLabel::PaintText(Canvas& canvas) {
         font.italic = font.italic || run.italic;
         font.underline = font.underline || run.underline || (run.link >= 0 && run.link == m_hotLink);
         std::uint32_t color = run.color ? run.color : TextColor();
-        canvas.DrawText(piece.rect, piece.text, font, color, kTextSingleLine | kTextLeft);
+        canvas.DrawString(piece.rect, piece.text, font, color, kTextSingleLine | kTextLeft);
     }
 }
 

@@ -39,7 +39,7 @@ TEST(HeadlessCanvas, RecordsOnlyWhatTheClipLetsThrough) {
     canvas.FillRect({50, 40, 150, 90}, 0xFF112233u);
     canvas.FillRect({0, 60, 10, 70}, 0xFF000000u);  // entirely outside
     canvas.PopClip();
-    canvas.DrawText({0, 0, 10, 10}, L"", uikit::FontSpec(), 0, 0);  // nothing to draw
+    canvas.DrawString({0, 0, 10, 10}, L"", uikit::FontSpec(), 0, 0);  // nothing to draw
     ASSERT_EQ(canvas.Ops().size(), 1u);
     EXPECT_EQ(canvas.Ops()[0].rect, (uikit::Rect{50, 40, 100, 50}));
 }
