@@ -19,6 +19,7 @@
 #include "store/SQLiteDatabase.h"
 #include "store/Schema.h"
 #include "store/Search.h"
+#include "store/SearchIndex.h"
 #include "support/BenchSupport.h"
 
 namespace {
@@ -193,20 +194,65 @@ const wchar_t* const kKeywords[] = {
     L"de",    // in the pinyin of most answers
 };
 
+const char* KeywordLabel(int64_t shape) {
+    return shape == 0 ? "miss" : shape == 1 ? "initials kf" : "most (de)";
+}
+
+// One search per keystroke, as the mini chat dialog runs it: through the connection's index (path 0)
+// or straight on the database (path 1).
 void BM_Search(benchmark::State& state) {
     const int answers = static_cast<int>(state.range(0));
     const wchar_t* keyword = kKeywords[state.range(1)];
+    const bool useIndex = state.range(2) == 0;
     OpenBase& base = Base(answers);
+    SearchIndex* index = useIndex ? base.repository.Index() : nullptr;
     int found = 0;
     for (auto _ : state) {
-        FaqSearch search(&base.db);
+        FaqSearch search(&base.db, index);
         search.Search(keyword);
         found = search.Count();
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = found;
     state.counters["found%"] = 100.0 * found / answers;
-    state.SetLabel(std::string(state.range(1) == 0 ? "miss" : state.range(1) == 1 ? "initials kf" : "most (de)"));
+    state.SetLabel(std::string(KeywordLabel(state.range(1))) + (useIndex ? ", index" : ", database"));
+}
+
+// The first search after a reply was sent: the index reads that one row again.
+void BM_SearchAfterSend(benchmark::State& state) {
+    const int answers = static_cast<int>(state.range(0));
+    OpenBase& base = Base(answers);
+    int faqId = 1;
+    for (auto _ : state) {
+        base.repository.CountAnswerSent(faqId);
+        faqId = faqId % answers + 1;
+        FaqSearch search(&base.db, base.repository.Index());
+        search.Search(kKeywords[1]);
+        benchmark::DoNotOptimize(search.Count());
+    }
+}
+
+// The first search after a change the index was not told about (or at start): every row is read.
+void BM_SearchIndexBuild(benchmark::State& state) {
+    const int answers = static_cast<int>(state.range(0));
+    OpenBase& base = Base(answers);
+    {
+        // Memory of one index, measured once on a fresh one.
+        SearchIndex fresh(base.db);
+        FoundAnswers found;
+        const std::size_t residentBefore = qvbench::ResidentBytes();
+        const std::size_t heapBefore = mallinfo2().uordblks;
+        fresh.Find("xqzj", found);
+        state.counters["resident_MB"] =
+            static_cast<double>(qvbench::ResidentBytes() - residentBefore) / (1024.0 * 1024.0);
+        state.counters["heap_MB"] = static_cast<double>(mallinfo2().uordblks - heapBefore) / (1024.0 * 1024.0);
+    }
+    for (auto _ : state) {
+        base.repository.ExecuteCounting("update T_Faq_Info set sendcount = sendcount where FaqId = 1");
+        FaqSearch search(&base.db, base.repository.Index());
+        search.Search(kKeywords[0]);
+        benchmark::DoNotOptimize(search.Count());
+    }
 }
 
 void BM_LoadKnowledgeBase(benchmark::State& state) {
@@ -231,9 +277,11 @@ void BM_LoadKnowledgeBase(benchmark::State& state) {
 
 // Loading first: the memory figure is most meaningful before searches have grown the heap.
 BENCHMARK(BM_LoadKnowledgeBase)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchIndexBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}})
-    ->ArgNames({"answers", "keyword"})
+    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}, {0, 1}})
+    ->ArgNames({"answers", "keyword", "path"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchAfterSend)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,20 +23,30 @@ std::vector<std::wstring> SplitKeywords(const std::wstring& question) {
     return keywords;
 }
 
+std::wstring WideFromStored(const std::string& utf8) {
+    for (char c : utf8) {
+        // NUL ends the text for FromUtf8 as well; anything else outside ASCII needs decoding.
+        if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) {
+            return FromUtf8(utf8);
+        }
+    }
+    return std::wstring(utf8.begin(), utf8.end());
+}
+
 std::unique_ptr<FaqInfo> AnswerFromRow(sqlw::SQLiteStatement& row) {
     auto node = std::make_unique<FaqInfo>();
     node->kind = FaqKind::Answer;
     node->id = row.ColumnInteger("FaqId");
     node->serverId = row.ColumnInteger("ServerId");
     node->parentId = row.ColumnInteger("ParentId");
-    node->name = FromUtf8(row.ColumnText("Name"));
-    node->namePinyin = FromUtf8(row.ColumnText("NamePyInfo"));
-    node->question = FromUtf8(row.ColumnText("Question"));
+    node->name = WideFromStored(row.ColumnText("Name"));
+    node->namePinyin = WideFromStored(row.ColumnText("NamePyInfo"));
+    node->question = WideFromStored(row.ColumnText("Question"));
     node->showOrder = row.ColumnInteger("ShowOrder");
     node->important = row.ColumnInteger("ImportantType");
     node->type = row.ColumnInteger("FaqType");
-    node->image = FromUtf8(row.ColumnText("ImageUrl"));
-    node->remark = FromUtf8(row.ColumnText("remark1"));
+    node->image = WideFromStored(row.ColumnText("ImageUrl"));
+    node->remark = WideFromStored(row.ColumnText("remark1"));
     node->keywords = SplitKeywords(node->question);
     return node;
 }
@@ -47,7 +57,7 @@ std::unique_ptr<FaqInfo> CategoryFromRow(sqlw::SQLiteStatement& row) {
     node->id = row.ColumnInteger("CateId");
     node->serverId = row.ColumnInteger("ServerId");
     node->parentId = row.ColumnInteger("ParentId");
-    node->name = FromUtf8(row.ColumnText("Name"));
+    node->name = WideFromStored(row.ColumnText("Name"));
     node->showOrder = row.ColumnInteger("ShowOrder");
     node->type = row.ColumnInteger("CateType");
     return node;

@@ -42,6 +42,10 @@ struct FaqInfo {
 // The parts of a question: blanks, "，", ";" and "；" separate like ",", and empty parts are dropped.
 std::vector<std::wstring> SplitKeywords(const std::wstring& question);
 
+// UTF-8 as stored to wide text, as FromUtf8 converts it; pure ASCII (every pinyin text) is widened
+// without decoding, since nodes are built by the thousand on every search.
+std::wstring WideFromStored(const std::string& utf8);
+
 // Nodes built from the current row of a `select *` over T_Faq_Info or T_Cate_Info.
 std::unique_ptr<FaqInfo> AnswerFromRow(sqlw::SQLiteStatement& row);
 std::unique_ptr<FaqInfo> CategoryFromRow(sqlw::SQLiteStatement& row);

@@ -19,7 +19,7 @@ namespace {
 
 using sqlw::SQLiteException;
 using sqlw::SQLiteStatement;
-using Param = std::variant<int, std::string>;
+using Param = FaqRepository::SqlParam;
 
 const wchar_t* const kPublicRootName = L" 公共分类";
 const wchar_t* const kPrivateRootName = L"个人分类";
@@ -146,9 +146,11 @@ FaqRepository::~FaqRepository() = default;
 
 void FaqRepository::SetDatabase(sqlw::SQLiteDatabase* database) {
     m_db = database;
+    m_searchIndex.reset();
     if (!HasDatabase()) {
         return;
     }
+    m_searchIndex = std::make_unique<SearchIndex>(*m_db);
     // Search scans every answer row on each keystroke and loading sorts them all: reading the file
     // through a memory map spares a copy of every page, and sorting in memory spares temporary files.
     const std::string mapBytes = sizeof(void*) == 4 ? "67108864" : "268435456";
@@ -165,6 +167,32 @@ void FaqRepository::SetDatabase(sqlw::SQLiteDatabase* database) {
 
 bool FaqRepository::HasDatabase() const {
     return m_db && m_db->IsOpen();
+}
+
+int FaqRepository::ExecuteNoted(Touches touches, int faqId, const std::string& sql,
+                                const std::vector<SqlParam>& params) {
+    if (!m_searchIndex) {
+        return Execute(*m_db, sql, params);
+    }
+    // No search may read the rows between the write and the note.
+    const std::unique_lock<std::mutex> hold = m_searchIndex->HoldForWrite();
+    const int changes = Execute(*m_db, sql, params);
+    switch (touches) {
+    case Touches::NewAnswer:
+        if (changes == 1) {
+            m_searchIndex->AnswerWritten(static_cast<int>(m_db->LastInsertRowId()), changes);
+        } else {
+            m_searchIndex->OtherTableWritten(changes);
+        }
+        break;
+    case Touches::OneAnswer:
+        m_searchIndex->AnswerWritten(faqId, changes);
+        break;
+    case Touches::Categories:
+        m_searchIndex->OtherTableWritten(changes);
+        break;
+    }
+    return changes;
 }
 
 // --- batches ------------------------------------------------------------------------------------
@@ -360,8 +388,8 @@ FaqInfo* FaqRepository::AddAnswer(const AnswerValues& values) {
     const Pinyin questionPinyin = PinyinOf(values.question);
     int newId = 0;
     try {
-        const int changed = Execute(
-            *m_db,
+        const int changed = ExecuteNoted(
+            Touches::NewAnswer, 0,
             "insert into T_Faq_Info ( Name,NamePyInfo,ShortPyInfo,ParentId,ServerId,FaqType,ImportantType,CreateDate,"
             "UpdateDate,CreateUser,ShowOrder,ImageUrl,Question,QuestionPyInfo,QuestionShortPyInfo,remark1,remark2 ) "
             " values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
@@ -410,8 +438,8 @@ FaqInfo* FaqRepository::AddCategory(const CategoryValues& values) {
     const int showOrder = NextShowOrder(FaqKind::Category, values.type);
     int newId = 0;
     try {
-        const int changed = Execute(
-            *m_db,
+        const int changed = ExecuteNoted(
+            Touches::Categories, 0,
             "insert into T_Cate_Info ( Name,ParentId,ServerId,CateType,createdate,updatedate,CreateUser,ShowOrder,"
             "remark2 ) "
             " values ( ?,?,?,?,?,?,?,?,?);",
@@ -461,13 +489,13 @@ bool FaqRepository::UpdateCategory(int cateId, const CategoryValues& values) {
     const std::string id = std::to_string(cateId);
     try {
         if (values.showOrder == -1) {
-            Execute(*m_db,
+            ExecuteNoted(Touches::Categories, 0,
                     "update T_Cate_Info set Name=@Name , CreateUser=@CreateUser,UpdateDate=@UpdateDate ,"
                     "CateType=@CateType,remark2=@remark2  where CateId =" + id,
                     {Text(values.name), Text(m_login.CurrentCompanyId()), Text(values.updateDate), values.type,
                      Text(m_login.CurrentUserId())});
         } else {
-            Execute(*m_db,
+            ExecuteNoted(Touches::Categories, 0,
                     "update T_Cate_Info set Name=@Name ,  CreateUser=@CreateUser ,UpdateDate=@UpdateDate , "
                     "ShowOrder=@ShowOrder,CateType=@CateType,remark2=@remark2 where CateId =" + id,
                     {Text(values.name), Text(m_login.CurrentCompanyId()), Text(values.updateDate), values.showOrder,
@@ -529,7 +557,7 @@ bool FaqRepository::UpdateAnswer(int faqId, const AnswerValues& values) {
     params.emplace_back(Text(values.remark));
     params.emplace_back(Text(m_login.CurrentUserId()));
     try {
-        Execute(*m_db, sql, params);
+        ExecuteNoted(Touches::OneAnswer, faqId, sql, params);
     } catch (const SQLiteException&) {
         return false;
     }
@@ -544,8 +572,8 @@ bool FaqRepository::SetAnswerOrder(int faqId, int order) {
         return false;
     }
     try {
-        Execute(*m_db, "update  T_Faq_Info set UpdateDate='', ShowOrder =" + std::to_string(order) +
-                           " where FaqId =" + std::to_string(faqId));
+        ExecuteNoted(Touches::OneAnswer, faqId, "update  T_Faq_Info set UpdateDate='', ShowOrder =" +
+                                                  std::to_string(order) + " where FaqId =" + std::to_string(faqId));
     } catch (const SQLiteException&) {
         return false;
     }
@@ -560,8 +588,8 @@ bool FaqRepository::SetCategoryOrder(int cateId, int order) {
         return false;
     }
     try {
-        Execute(*m_db, "update  T_Cate_Info set UpdateDate='', ShowOrder =" + std::to_string(order) +
-                           " where CateId =" + std::to_string(cateId));
+        ExecuteNoted(Touches::Categories, 0, "update  T_Cate_Info set UpdateDate='', ShowOrder =" +
+                                             std::to_string(order) + " where CateId =" + std::to_string(cateId));
     } catch (const SQLiteException&) {
         return false;
     }
@@ -600,7 +628,8 @@ bool FaqRepository::DeleteCategory(int cateId) {
     }
     const std::string id = std::to_string(cateId);
     try {
-        Execute(*m_db, "delete from  T_Cate_Info where CateId =" + id);
+        ExecuteNoted(Touches::Categories, 0, "delete from  T_Cate_Info where CateId =" + id);
+        // Answers gone by their category are not known one by one: the index reads everything again.
         Execute(*m_db, "delete from  T_Faq_Info where ParentId =" + id);
     } catch (const SQLiteException&) {
         return false;
@@ -616,7 +645,7 @@ bool FaqRepository::DeleteAnswer(int faqId) {
         return true;
     }
     try {
-        Execute(*m_db, "delete from  T_Faq_Info where FaqId =" + std::to_string(faqId));
+        ExecuteNoted(Touches::OneAnswer, faqId, "delete from  T_Faq_Info where FaqId =" + std::to_string(faqId));
     } catch (const SQLiteException&) {
         return false;
     }
@@ -675,10 +704,11 @@ std::wstring FaqRepository::LatestUpdate(FaqKind kind, bool privateType) const {
         return std::wstring();
     }
     const std::string type = privateType ? "2" : "1";
-    const std::string sql =
-        kind == FaqKind::Category
-            ? "SELECT updatedate FROM T_Cate_Info where ServerId > 0 and CateType = " + type + " order by updatedate desc"
-            : "SELECT updatedate FROM T_Faq_Info where ServerId > 0 and FaqType = " + type + " order by updatedate desc";
+    const std::string sql = kind == FaqKind::Category
+                                ? "SELECT updatedate FROM T_Cate_Info where ServerId > 0 and CateType = " + type +
+                                      " order by updatedate desc"
+                                : "SELECT updatedate FROM T_Faq_Info where ServerId > 0 and FaqType = " + type +
+                                      " order by updatedate desc";
     try {
         return FromUtf8(FirstText(*m_db, sql, "UpdateDate"));
     } catch (const SQLiteException&) {
@@ -725,9 +755,12 @@ int FaqRepository::RemoveForeignRows() {
     int deleted = 0;
     try {
         deleted += Execute(*m_db, "delete from T_Faq_Info where CreateUser <> ? and length(CreateUser) > 0", {company});
-        deleted += Execute(*m_db, "delete from T_Cate_Info where CreateUser <> ? and length(CreateUser) > 0", {company});
-        deleted += Execute(*m_db, "delete from T_Faq_Info where FaqType = 2 and (remark2 <> ? or remark2 is null)", {user});
-        deleted += Execute(*m_db, "delete from T_Cate_Info where CateType = 2 and (remark2 <> ? or remark2 is null)", {user});
+        deleted +=
+            Execute(*m_db, "delete from T_Cate_Info where CreateUser <> ? and length(CreateUser) > 0", {company});
+        deleted +=
+            Execute(*m_db, "delete from T_Faq_Info where FaqType = 2 and (remark2 <> ? or remark2 is null)", {user});
+        deleted +=
+            Execute(*m_db, "delete from T_Cate_Info where CateType = 2 and (remark2 <> ? or remark2 is null)", {user});
     } catch (const SQLiteException&) {
         // Rows already deleted must still leave the tree.
     }
@@ -751,7 +784,8 @@ bool FaqRepository::CountAnswerSent(int faqId) {
         return false;
     }
     try {
-        Execute(*m_db, "update T_Faq_Info set sendcount=sendcount+1 where FaqId=" + std::to_string(faqId));
+        ExecuteNoted(Touches::OneAnswer, faqId,
+                     "update T_Faq_Info set sendcount=sendcount+1 where FaqId=" + std::to_string(faqId));
     } catch (const SQLiteException&) {
         return false;
     }
@@ -840,10 +874,11 @@ bool FaqRepository::StampCategory(int cateId, int newServerId) {
                 category->serverId = newServerId;
                 m_categoriesByServerId[newServerId] = category;
             }
-            Execute(*m_db, "update T_Cate_Info set ServerId=?,CreateUser=?,remark2=?" + where,
-                    {newServerId, company, user});
+            ExecuteNoted(Touches::Categories, 0, "update T_Cate_Info set ServerId=?,CreateUser=?,remark2=?" + where,
+                         {newServerId, company, user});
         } else {
-            Execute(*m_db, "update T_Cate_Info set   CreateUser=?,remark2=?" + where, {company, user});
+            ExecuteNoted(Touches::Categories, 0, "update T_Cate_Info set   CreateUser=?,remark2=?" + where,
+                         {company, user});
         }
     } catch (const SQLiteException&) {
         return false;
@@ -865,10 +900,11 @@ bool FaqRepository::StampAnswer(int faqId, int newServerId) {
                 answer->serverId = newServerId;
                 m_answersByServerId[newServerId] = answer;
             }
-            Execute(*m_db, "update T_Faq_Info set ServerId=?, CreateUser=?,remark2=?" + where,
-                    {newServerId, company, user});
+            ExecuteNoted(Touches::OneAnswer, faqId, "update T_Faq_Info set ServerId=?, CreateUser=?,remark2=?" + where,
+                         {newServerId, company, user});
         } else {
-            Execute(*m_db, "update T_Faq_Info set  CreateUser=?,remark2=?" + where, {company, user});
+            ExecuteNoted(Touches::OneAnswer, faqId, "update T_Faq_Info set  CreateUser=?,remark2=?" + where,
+                         {company, user});
         }
     } catch (const SQLiteException&) {
         return false;

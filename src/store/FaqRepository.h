@@ -3,10 +3,12 @@
 
 #include "store/FaqInfo.h"
 #include "store/LoginState.h"
+#include "store/SearchIndex.h"
 
 #include <map>
 #include <memory>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace sqlw {
@@ -48,6 +50,9 @@ struct CategoryValues {
 
 class FaqRepository {
 public:
+    // A value bound to a statement parameter.
+    using SqlParam = std::variant<int, std::string>;
+
     // `login` must outlive the repository; it supplies the company and user id stamped on rows.
     explicit FaqRepository(const LoginState& login);
     ~FaqRepository();
@@ -57,6 +62,8 @@ public:
     // The connection to work on (not owned; null: every operation reads nothing and writes nothing).
     void SetDatabase(sqlw::SQLiteDatabase* database);
     sqlw::SQLiteDatabase* Database() const { return m_db; }
+    // The search index of that connection, for FaqSearch; null without a database.
+    SearchIndex* Index() const { return m_searchIndex.get(); }
     // Where deletions of uploaded rows are reported (not owned; may be null).
     void SetServerDeleteSink(ServerDeleteSink* sink) { m_deleteSink = sink; }
 
@@ -161,6 +168,9 @@ private:
     void DropAnswerFromMemory(FaqInfo* answer);
     void RemoveFromFrequentlyUsed(const FaqInfo* answer);
     bool HasDatabase() const;
+    // Runs one statement and tells the search index which rows it changed.
+    enum class Touches { OneAnswer, NewAnswer, Categories };
+    int ExecuteNoted(Touches touches, int faqId, const std::string& sql, const std::vector<SqlParam>& params = {});
     // Sets ImportantType 1 on the rows whose `column` is one of `ids`, after clearing every mark.
     void MarkImportantRows(const char* column, const std::vector<int>& ids);
     void SetFrequentlyUsedList(const std::vector<FaqInfo*>& answers);
@@ -168,6 +178,7 @@ private:
     const LoginState& m_login;
     sqlw::SQLiteDatabase* m_db = nullptr;
     ServerDeleteSink* m_deleteSink = nullptr;
+    std::unique_ptr<SearchIndex> m_searchIndex;
     int m_batchDepth = 0;
     bool m_batchOpen = false;
 

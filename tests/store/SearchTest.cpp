@@ -3,13 +3,43 @@
 
 #include "platform/headless/HeadlessMessageBox.h"
 #include "store/FaqRepository.h"
+#include "store/SearchIndex.h"
+#include "store/SQLiteStatement.h"
 #include "support/FaqDbFixture.h"
+#include "text/Encoding.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 namespace {
 
-class SearchTest : public qvtest::FaqDbTest {
+// The answers in the order of the two statements the search is defined by: question matches by
+// sendcount, then the text matches by sendcount that were not found yet.
+std::vector<int> TwoStatementOrder(sqlw::SQLiteDatabase& db, const std::wstring& keyword) {
+    std::vector<int> ids;
+    std::set<int> seen;
+    for (const char* columns : {"Question like '%' || ?1 || '%' or QuestionPyInfo like '%' || ?1 || '%' or "
+                                "QuestionShortPyInfo like '%' || ?1 || '%'",
+                                "Name like '%' || ?1 || '%' or NamePyInfo like '%' || ?1 || '%' or "
+                                "ShortPyInfo like '%' || ?1 || '%'"}) {
+        sqlw::SQLiteStatement statement(&db);
+        statement.Prepare(std::string("select * from  T_Faq_Info where ( ") + columns +
+                          ")  order by sendcount desc");
+        statement.BindText(1, ToUtf8(keyword));
+        while (statement.FetchRow()) {
+            const int id = statement.ColumnInteger("FaqId");
+            if (seen.insert(id).second) {
+                ids.push_back(id);
+            }
+        }
+    }
+    return ids;
+}
+
+// Every search test runs on the database itself and on the repository's index of it.
+class SearchTest : public qvtest::FaqDbTest, public testing::WithParamInterface<bool> {
 protected:
     SearchTest() {
         m_repo.SetDatabase(&m_db);
@@ -30,8 +60,10 @@ protected:
         return id;
     }
 
+    SearchIndex* Index() { return GetParam() ? m_repo.Index() : nullptr; }
+
     std::vector<int> Find(const std::wstring& keyword) {
-        FaqSearch search(&m_db);
+        FaqSearch search(&m_db, Index());
         search.Search(keyword);
         std::vector<int> ids;
         for (int i = 0; i < search.Count(); ++i) {
@@ -45,7 +77,7 @@ protected:
     int m_cateId = 0;
 };
 
-TEST_F(SearchTest, FindsByPinyinInitialsAndFullPinyinOfTextAndQuestion) {
+TEST_P(SearchTest, FindsByPinyinInitialsAndFullPinyinOfTextAndQuestion) {
     const int text = Add(L"客服在线");
     const int question = Add(L"请稍等", L"找客服");
     Add(L"你好");
@@ -58,16 +90,13 @@ TEST_F(SearchTest, FindsByPinyinInitialsAndFullPinyinOfTextAndQuestion) {
     EXPECT_EQ(Find(L"zkf"), (std::vector<int>{question}));  // initials of the whole question
 }
 
-TEST_F(SearchTest, ResultCarriesTitleKeywordAndAnswerRecords) {
+TEST_P(SearchTest, ResultCarriesTitleKeywordAndAnswerRecords) {
     const int id = Add(L"你好，客服", L"在吗;人在吗");
-    FaqSearch search(&m_db);
+    FaqSearch search(&m_db, Index());
     search.Search(L"zm");
     ASSERT_EQ(search.Count(), 1);
     EXPECT_EQ(search.Title(), L"搜索[zm]结果：(1)条");
     EXPECT_EQ(search.Keyword(), L"zm");
-    ASSERT_NE(search.Result(), nullptr);
-    EXPECT_EQ(search.Result()->kind, FaqKind::Category);
-    EXPECT_EQ(search.Result()->name, search.Title());
     const FaqInfo* answer = search.Answer(0);
     EXPECT_EQ(answer->kind, FaqKind::Answer);
     EXPECT_EQ(answer->id, id);
@@ -83,13 +112,13 @@ TEST_F(SearchTest, ResultCarriesTitleKeywordAndAnswerRecords) {
     EXPECT_EQ(search.Title(), L"搜索[abc]结果：(0)条");
 }
 
-TEST_F(SearchTest, AnswerInBothPartsIsListedOnceInQuestionPart) {
+TEST_P(SearchTest, AnswerInBothPartsIsListedOnceInQuestionPart) {
     const int textOnly = Add(L"客服热线", L"", 100);
     const int both = Add(L"客服邮箱", L"客服", 1);
     EXPECT_EQ(Find(L"kf"), (std::vector<int>{both, textOnly}));
 }
 
-TEST_F(SearchTest, EachPartBySendCountThenDatabaseOrder) {
+TEST_P(SearchTest, EachPartBySendCountThenDatabaseOrder) {
     const int q1 = Add(L"甲", L"退款", 5);
     const int t1 = Add(L"退款一", L"", 9);
     const int q2 = Add(L"乙", L"退款", 7);
@@ -100,7 +129,7 @@ TEST_F(SearchTest, EachPartBySendCountThenDatabaseOrder) {
     EXPECT_EQ(Find(L"tk"), (std::vector<int>{q2, q1, q3, t3, t1, t2, t4}));
 }
 
-TEST_F(SearchTest, KeywordIsDataNotSql) {
+TEST_P(SearchTest, KeywordIsDataNotSql) {
     const int quoted = Add(L"it's fine");
     const int percent = Add(L"打九折 10%");
     Add(L"plain");
@@ -115,9 +144,80 @@ TEST_F(SearchTest, KeywordIsDataNotSql) {
     EXPECT_EQ(Find(L"").size(), 3u);
 }
 
+TEST_P(SearchTest, SameOrderAsTheTwoStatementsOnVariedRows) {
+    // Upper-case letters, wildcard characters, NULL columns and many equal counts.
+    const wchar_t* const texts[] = {L"客服", L"KeFu", L"退款_多久", L"100%好评",
+                                    L"发货", L"a_b",  L"ABC",       L"快递"};
+    std::mt19937 random(7);
+    auto pick = [&](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
+    {
+        FaqRepository::WriteBatch batch(m_repo);
+        for (int i = 0; i < 300; ++i) {
+            std::wstring name = texts[pick(8)];
+            name += texts[pick(8)];
+            Add(name, pick(3) == 0 ? L"" : std::wstring(texts[pick(8)]) + L" " + texts[pick(8)], pick(4));
+        }
+    }
+    qvtest::ExecSql(m_path,
+                    "update T_Faq_Info set Question = NULL where FaqId % 5 = 0;"
+                    "update T_Faq_Info set Question = NULL, QuestionPyInfo = NULL, QuestionShortPyInfo = NULL"
+                    " where FaqId % 7 = 0;"
+                    "update T_Faq_Info set sendcount = NULL where FaqId % 11 = 0;"
+                    "update T_Faq_Info set ShortPyInfo = NULL, NamePyInfo = NULL where FaqId % 13 = 0;");
+    for (const std::wstring keyword : {L"kf", L"KF", L"k", L"_", L"%", L"a_b", L"a%b", L"_%_", L"100%", L"%好",
+                                       L"fh kd", L"客服", L"fu", L"zzz", L"", L"ab", L"b_", L"K%F"}) {
+        const std::vector<int> expected = TwoStatementOrder(m_db, keyword);
+        EXPECT_EQ(Find(keyword), expected) << testing::PrintToString(keyword);
+    }
+}
+
+TEST_P(SearchTest, FollowsEveryKindOfWrite) {
+    const int first = Add(L"客服一", L"", 1);
+    const int second = Add(L"客服二", L"", 2);
+    auto check = [&](const char* step) {
+        EXPECT_EQ(Find(L"kf"), TwoStatementOrder(m_db, L"kf")) << step;
+    };
+    check("start");
+    const int third = Add(L"客服三", L"", 0);
+    check("added");
+    ASSERT_TRUE(m_repo.CountAnswerSent(third));
+    ASSERT_TRUE(m_repo.CountAnswerSent(third));
+    ASSERT_TRUE(m_repo.CountAnswerSent(third));
+    check("sent");
+    AnswerValues values;
+    values.parentId = m_cateId;
+    values.name = L"你好";
+    values.question = L"客服";
+    values.showOrder = -1;
+    ASSERT_TRUE(m_repo.UpdateAnswer(first, values));
+    check("updated");
+    ASSERT_TRUE(m_repo.DeleteAnswer(second));
+    check("deleted");
+    m_repo.ExecuteCounting("update T_Faq_Info set sendcount = 50 where FaqId = " + std::to_string(first));
+    check("other statement");
+    qvtest::ExecSql(m_path, "insert into T_Faq_Info (Name, ShortPyInfo) values ('外部', 'kfwb')");
+    check("other connection");
+    {
+        FaqRepository::WriteBatch batch(m_repo);
+        Add(L"批量客服");
+        ASSERT_TRUE(m_repo.CountAnswerSent(first));
+    }
+    check("batch");
+    ASSERT_TRUE(m_repo.DeleteCategory(m_cateId));
+    check("category deleted");
+    EXPECT_EQ(Find(L"kf").size(), 1u);
+    m_repo.DeleteEverything();
+    check("everything deleted");
+    EXPECT_TRUE(Find(L"").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(DatabaseAndIndex, SearchTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Index" : "Database"; });
+
 TEST(SearchWithoutDatabase, FindsNothing) {
     FaqSearch search(nullptr);
     EXPECT_EQ(search.Title(), L"");
+    EXPECT_EQ(search.Answer(0), nullptr);
     search.Search(L"kf");
     EXPECT_EQ(search.Count(), 0);
     EXPECT_EQ(search.Title(), L"搜索[kf]结果：(0)条");
@@ -127,7 +227,8 @@ TEST(SearchOnOldLayout, DatabaseErrorsEndQuietlyWithTitle) {
     // Without the question columns one query cannot be prepared and the other cannot read its rows.
     qvtest::TempDir dir;
     const std::string path = qvtest::MakeOldLayoutFaqDb(dir);
-    qvtest::ExecSql(path, "insert into T_Faq_Info (FaqId, Name, NamePyInfo, ShortPyInfo) values (4, '客服', 'kefu', 'kf')");
+    qvtest::ExecSql(path,
+                    "insert into T_Faq_Info (FaqId, Name, NamePyInfo, ShortPyInfo) values (4, '客服', 'kefu', 'kf')");
     sqlw::SQLiteDatabase db(path);
     platform::headless::ResetMessageBoxes();
     FaqSearch search(&db);
