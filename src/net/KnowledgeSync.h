@@ -1,0 +1,69 @@
+// Synchronisation: download and merge of the server's lists, then upload of rows never uploaded.
+#pragma once
+
+#include "net/AnswerImages.h"
+#include "net/ServerApi.h"
+#include "net/ServerEdits.h"
+#include "store/FaqRepository.h"
+
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace net {
+
+// Posted to the synchronisation window when the worker has finished.
+constexpr platform::MessageId kWmSyncDone = 4024;
+
+// Merges one list reply (in GBK) of type `type` into the repository, in one transaction. Images of
+// merged answers are fetched afterwards when `images` is given. 1, or -1 without `root`.
+int MergeList(FaqRepository& repository, const AnswerImages* images, int type, const std::string& reply);
+
+// Whether `ids` is a list the server may send as quick-answer ids: digits and commas only.
+bool IsIdList(const std::string& ids);
+
+struct SyncOptions {
+    bool clearLocal = false;  // empty the local knowledge base first
+    bool force = false;       // download even when the local rows look up to date
+};
+
+// Progress of a run: the maximum once, then one step per download merged and per row uploaded.
+struct SyncProgress {
+    std::function<void(int maximum)> setMaximum;
+    std::function<void()> step;
+};
+
+struct SyncResult {
+    // Per type: the list was merged, or there was nothing to download. Only then may the
+    // last-synchronised time of that type advance.
+    bool privateUpToDate = false;
+    bool publicUpToDate = false;
+    int uploaded = 0;        // rows the server accepted
+    int uploadFailures = 0;  // rows it refused or that could not be sent
+};
+
+// Everything a run uses. `databaseLock`, when given, is held while a list is merged, so that the
+// request worker's reply handlers do not write in the middle of it.
+struct SyncJob {
+    const ServerSession& session;
+    FaqRepository& repository;
+    ServerEdits& edits;
+    const AnswerImages* images = nullptr;
+    std::mutex* databaseLock = nullptr;
+    SyncOptions options;
+    SyncProgress progress;
+};
+
+// One run: clear (when asked), download and merge public then private changes, upload local-only
+// rows (private ones, or every one for an administrator), fetch missing images, reload the tree.
+SyncResult SyncKnowledgeBase(const SyncJob& job);
+
+// The synchronisation thread's body: runs `job`, stores the result, posts kWmSyncDone to `window`.
+void SyncWorker(const SyncJob& job, SyncResult& result, platform::NativeWnd window);
+
+// On completion: each type's last-synchronised time takes the server change time reported at login,
+// but only for a type that is up to date after the run.
+void AdvanceSyncTimes(const SyncResult& result, const LoginState& login, std::wstring& lastPrivateSync,
+                      std::wstring& lastPublicSync);
+
+}  // namespace net

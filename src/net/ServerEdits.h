@@ -1,0 +1,71 @@
+// Changes mirrored to the server: adds, updates, orders, deletes, the quick-answer list, answer use.
+#pragma once
+
+#include "net/AnswerImages.h"
+#include "net/RequestQueue.h"
+#include "net/ServerApi.h"
+#include "store/FaqRepository.h"
+
+#include <string>
+#include <vector>
+
+namespace net {
+
+// The server's reply to a change.
+struct ChangeReply {
+    int result = -1;        // `return`: 1 accepted, -1 refused or no `root`, 0 when the element is missing
+    int serverId = 0;       // adds only
+    std::wstring errinfo;
+    std::string updateTime;
+};
+
+// `text` in the ANSI code page (or plain ASCII, as queued replies are read).
+ChangeReply ParseChangeReply(const std::string& text);
+
+class ServerEdits : public ServerDeleteSink {
+public:
+    // `images` may be null (answers then go out with their reference as it is); `queue` may be null
+    // (queued changes are then dropped).
+    ServerEdits(const ServerSession& session, FaqRepository& repository, const AnswerImages* images,
+                RequestQueue* queue);
+
+    // Sent at once through `send`: PostFields, or a progress window's carrier. Without a login
+    // nothing is sent and the result is 0.
+    ChangeReply AddCategory(const FaqInfo& category, const RequestSender& send = PostFields);
+    ChangeReply AddAnswer(const FaqInfo& answer, const RequestSender& send = PostFields);
+    ChangeReply UpdateCategory(const FaqInfo& category, const RequestSender& send = PostFields);
+    ChangeReply UpdateAnswer(const FaqInfo& answer, const RequestSender& send = PostFields);
+
+    // Queued; false when nothing was queued (no login, or no queue).
+    bool QueueCategoryOrder(const FaqInfo& category);
+    bool QueueAnswerOrder(const FaqInfo& answer);
+    // The server ids of the category's uploaded answers in their list order.
+    bool QueueCategoryAnswerOrder(const FaqInfo& category);
+    bool QueueQuickList(const std::vector<int>& serverIds);
+    // "/app/click?" for an uploaded answer (the caller checks that usage logging is on).
+    bool QueueAnswerUse(const FaqInfo& answer);
+    // The start-up notice, "/log?" and the common query.
+    bool QueueStartNotice();
+
+    // Deletes of uploaded rows, queued whoever is logged in.
+    void CategoryDeleted(int serverId, int type) override;
+    void AnswerDeleted(int serverId, int type) override;
+
+    // The reply handler of queued kinds 2 and 5: stamps the rows the change was about.
+    void HandleChangeReply(const std::string& reply, int argB, int argA);
+    // Registers HandleChangeReply for kinds 2 and 5.
+    void RegisterHandlers(RequestWorker& worker);
+
+private:
+    bool Queue(const std::wstring& path, int kind, const std::string& ownPairs, int argA = 0, int argB = 0);
+    ChangeReply Send(const std::wstring& path, const FieldMap& fields, const RequestSender& send) const;
+    int CategoryServerId(int cateId) const;
+    std::string ImageDigest(const std::wstring& reference) const;
+
+    const ServerSession& m_session;
+    FaqRepository& m_repository;
+    const AnswerImages* m_images;
+    RequestQueue* m_queue;
+};
+
+}  // namespace net

@@ -1,0 +1,36 @@
+// A parsed server reply: an XML document whose root element is `root`.
+#pragma once
+
+#include <rapidxml.hpp>
+
+#include <string>
+#include <vector>
+
+namespace net {
+
+class XmlReply {
+public:
+    // Parses a copy of `text`; Root() is null when the text is not well-formed XML or has no `root`.
+    explicit XmlReply(const std::string& text);
+    XmlReply(const XmlReply&) = delete;
+    XmlReply& operator=(const XmlReply&) = delete;
+
+    rapidxml::xml_node<>* Root() const { return m_root; }
+    // Text of the child element `name` of `root`; empty when either is missing.
+    std::string ChildText(const char* name) const;
+    // The same read with atoi semantics (leading digits, anything else 0).
+    int ChildInt(const char* name) const;
+
+private:
+    std::vector<char> m_buffer;
+    rapidxml::xml_document<> m_document;
+    rapidxml::xml_node<>* m_root = nullptr;
+};
+
+// Attribute `name` of `node` (empty when missing) and its atoi value (0 when missing).
+std::string AttributeText(const rapidxml::xml_node<>* node, const char* name);
+int AttributeInt(const rapidxml::xml_node<>* node, const char* name);
+// The node's first character-data or CDATA child; empty when there is none.
+std::string ContentText(const rapidxml::xml_node<>* node);
+
+}  // namespace net

@@ -1,0 +1,251 @@
+// Whole stories between client machines and the reference server: first upload, download on
+// another machine, public changes, deletes, edits, orders and the quick-answer list.
+#include "NetFixture.h"
+
+#include <sstream>
+
+namespace nettest {
+namespace {
+
+using qvtest::ReferenceServer;
+
+int CountLines(const std::string& text, const std::string& prefix) {
+    std::istringstream lines(text);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        count += line.rfind(prefix, 0) == 0;
+    }
+    return count;
+}
+
+std::vector<std::wstring> AnswerTexts(const FaqInfo& category) {
+    std::vector<std::wstring> texts;
+    for (const auto& answer : category.children) {
+        texts.push_back(answer->name);
+    }
+    return texts;
+}
+
+class SyncTest : public NetTest {
+protected:
+    // Every change moves the server's clock on by a second, so changes made in quick succession
+    // still get distinct change times.
+    ReferenceServer m_server{ReferenceServer::Options{{}, "2026-01-01 08:00:00", false}};
+};
+
+TEST_F(SyncTest, FirstUploadThenASecondMachineOfTheSameAgentDownloadsIt) {
+    ClientMachine first(m_server.BaseUrl());
+    first.WriteAsEarlierSession(ReferenceServer::kAdmin, [&] {
+        FaqInfo* category = first.AddLocalCategory(L"退货 & 换货 = 售后");
+        first.AddLocalAnswer(*category, L"亲，七天无理由退货。", L"退货，怎么退; 运费");
+        first.AddLocalAnswer(*category, L"second & third=4");
+    });
+    ASSERT_EQ(first.Login(ReferenceServer::kAdmin).decision, net::LoginDecision::FirstUpload);
+    const net::SyncResult uploaded = first.Sync();
+    EXPECT_EQ(uploaded.uploaded, 3);
+    EXPECT_EQ(uploaded.uploadFailures, 0);
+    const FaqInfo* stored = first.repository.FindCategoryByName(L"退货 & 换货 = 售后", kPrivateType);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_GT(stored->serverId, 0);
+    for (const auto& answer : stored->children) {
+        EXPECT_GT(answer->serverId, 0);
+    }
+
+    ClientMachine second(m_server.BaseUrl(), L"FFEEDDCCBBAA");
+    ASSERT_EQ(second.Login(ReferenceServer::kAdmin).decision, net::LoginDecision::Sync);
+    const net::SyncResult downloaded = second.Sync();
+    EXPECT_TRUE(downloaded.privateUpToDate);
+    EXPECT_TRUE(downloaded.publicUpToDate);
+    const FaqInfo* copy = second.repository.FindCategoryByName(L"退货 & 换货 = 售后", kPrivateType);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->serverId, stored->serverId);
+    EXPECT_EQ(AnswerTexts(*copy), AnswerTexts(*stored));
+    ASSERT_EQ(copy->children.size(), 2u);
+    EXPECT_EQ(copy->children[0]->question, L"退货，怎么退; 运费");
+    // The time stored is the server's, so the next login needs nothing.
+    EXPECT_EQ(second.saved.lastPrivateSync, second.login.privateChangeTime);
+    EXPECT_EQ(second.Login(ReferenceServer::kAdmin).decision, net::LoginDecision::None);
+}
+
+TEST_F(SyncTest, PublicChangesDeletesAndEditsReachAnotherAgent) {
+    ClientMachine admin(m_server.BaseUrl());
+    ASSERT_EQ(admin.Login(ReferenceServer::kAdmin).reply.login, 1);
+    FaqInfo* category = admin.AddLocalCategory(L"公共", kPublicType);
+    ASSERT_EQ(admin.edits.AddCategory(*category).result, 1);
+    FaqInfo* kept = admin.AddLocalAnswer(*category, L"kept");
+    FaqInfo* doomed = admin.AddLocalAnswer(*category, L"doomed");
+    ASSERT_EQ(admin.edits.AddAnswer(*kept).result, 1);
+    ASSERT_EQ(admin.edits.AddAnswer(*doomed).result, 1);
+
+    ClientMachine alice(m_server.BaseUrl());
+    ASSERT_EQ(alice.Login(ReferenceServer::kAlice).decision, net::LoginDecision::Sync);
+    alice.Sync();
+    const FaqInfo* seen = alice.repository.FindCategoryByServerId(category->serverId);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->type, kPublicType);
+    EXPECT_EQ(AnswerTexts(*seen), (std::vector<std::wstring>{L"kept", L"doomed"}));
+
+    // The administrator renames (with "&" and "="), edits one answer and deletes the other.
+    category->name = L"公共 & 新=名";
+    ASSERT_EQ(admin.edits.UpdateCategory(*category).result, 1);
+    AnswerValues values;
+    values.parentId = category->id;
+    values.type = kPublicType;
+    values.showOrder = -1;
+    values.name = L"kept, edited";
+    ASSERT_TRUE(admin.repository.UpdateAnswer(kept->id, values));
+    ASSERT_EQ(admin.edits.UpdateAnswer(*admin.repository.FindAnswer(kept->id)).result, 1);
+    const int doomedServerId = doomed->serverId;
+    ASSERT_TRUE(admin.repository.DeleteAnswer(doomed->id));
+    ASSERT_EQ(admin.queue.Size(), 1u);
+    admin.DrainQueue();
+
+    ASSERT_EQ(alice.Login(ReferenceServer::kAlice).decision, net::LoginDecision::Sync);
+    alice.Sync();
+    seen = alice.repository.FindCategoryByServerId(category->serverId);
+    ASSERT_NE(seen, nullptr);
+    EXPECT_EQ(seen->name, L"公共 & 新=名");
+    EXPECT_EQ(AnswerTexts(*seen), (std::vector<std::wstring>{L"kept, edited"}));
+    EXPECT_EQ(alice.repository.FindAnswerByServerId(doomedServerId), nullptr);
+    // Alice may not change public knowledge: her sync uploads nothing.
+    EXPECT_EQ(CountLines(m_server.Trace(), "POST /category/add"), 1);
+}
+
+TEST_F(SyncTest, OrdersAndQuickListAreQueuedAndStampRows) {
+    ClientMachine alice(m_server.BaseUrl());
+    int ids[4] = {};
+    alice.WriteAsEarlierSession(ReferenceServer::kAlice, [&] {
+        FaqInfo* category = alice.AddLocalCategory(L"常用");
+        ids[0] = category->id;
+        ids[1] = alice.AddLocalAnswer(*category, L"one")->id;
+        ids[2] = alice.AddLocalAnswer(*category, L"two")->id;
+        ids[3] = alice.AddLocalAnswer(*category, L"three")->id;
+    });
+    ASSERT_EQ(alice.Login(ReferenceServer::kAlice).decision, net::LoginDecision::Sync);
+    alice.Sync();
+    FaqInfo* category = alice.repository.FindCategory(ids[0]);
+    FaqInfo* one = alice.repository.FindAnswer(ids[1]);
+    FaqInfo* two = alice.repository.FindAnswer(ids[2]);
+    FaqInfo* three = alice.repository.FindAnswer(ids[3]);
+    ASSERT_TRUE(category && one && two && three);
+
+    // Reverse the order in a category, move the category, and pick two shortcut replies.
+    alice.repository.SetAnswerOrder(three->id, 1);
+    alice.repository.SetAnswerOrder(two->id, 2);
+    alice.repository.SetAnswerOrder(one->id, 3);
+    alice.repository.SortAnswers(category->id);
+    ASSERT_TRUE(alice.edits.QueueCategoryAnswerOrder(*category));
+    alice.repository.SetCategoryOrder(category->id, 7);
+    category->showOrder = 7;
+    ASSERT_TRUE(alice.edits.QueueCategoryOrder(*category));
+    ASSERT_TRUE(alice.edits.QueueQuickList({three->serverId, one->serverId}));
+    // Stamps need the rows to have lost their owner first.
+    alice.repository.ExecuteCounting("update T_Faq_Info set CreateUser='', remark2=''");
+    alice.repository.ExecuteCounting("update T_Cate_Info set CreateUser='', remark2=''");
+    alice.DrainQueue();
+    sqlw::SQLiteStatement owners(&alice.db);
+    owners.Prepare("select count(*) as n from T_Faq_Info where CreateUser='acme' and remark2='alice'");
+    owners.FetchRow();
+    EXPECT_EQ(owners.ColumnInteger("n"), 3);
+    owners.Finalize();
+    owners.Prepare("select count(*) as n from T_Cate_Info where CreateUser='acme' and remark2='alice'");
+    owners.FetchRow();
+    EXPECT_EQ(owners.ColumnInteger("n"), 1);
+    owners.Finalize();
+    EXPECT_NE(m_server.Trace().find("answerIds=" + std::to_string(three->serverId) + "%2C" +
+                                    std::to_string(two->serverId) + "%2C" + std::to_string(one->serverId)),
+              std::string::npos);
+
+    // A second machine receives the order and the quick-answer list, in the list's order.
+    ClientMachine other(m_server.BaseUrl());
+    other.Login(ReferenceServer::kAlice);
+    other.Sync();
+    const FaqInfo* copy = other.repository.FindCategoryByServerId(category->serverId);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(AnswerTexts(*copy), (std::vector<std::wstring>{L"three", L"two", L"one"}));
+    ASSERT_EQ(other.repository.FrequentlyUsed().size(), 2u);
+    EXPECT_EQ(other.repository.FrequentlyUsed()[0]->name, L"three");
+    EXPECT_EQ(other.repository.FrequentlyUsed()[1]->name, L"one");
+}
+
+TEST_F(SyncTest, ForcedSyncRequestsBothListsAndQuickIdsOnlyOnce) {
+    ClientMachine alice(m_server.BaseUrl());
+    alice.Login(ReferenceServer::kAlice);
+    alice.Sync({false, true});
+    const std::string trace = m_server.Trace();
+    ASSERT_EQ(CountLines(trace, "POST /answer/list"), 2);
+    EXPECT_NE(trace.find("lastChangeDate=1970-01-01%2001%3A01%3A01&password="), std::string::npos);
+    EXPECT_EQ(CountLines(trace, "POST /answer/list") - 1, [&] {
+        std::istringstream lines(trace);
+        std::string line;
+        int withoutQuick = 0;
+        while (std::getline(lines, line)) {
+            withoutQuick += line.rfind("POST /answer/list", 0) == 0 && line.find("quickAnswer=1") == std::string::npos;
+        }
+        return withoutQuick;
+    }());
+}
+
+TEST_F(SyncTest, ClearLocalDropsRowsNeverUploaded) {
+    ClientMachine alice(m_server.BaseUrl());
+    alice.Login(ReferenceServer::kAlice);
+    alice.AddLocalCategory(L"never sent");
+    alice.Sync({true, true});
+    EXPECT_EQ(alice.repository.FindCategoryByName(L"never sent", kPrivateType), nullptr);
+    EXPECT_EQ(CountLines(m_server.Trace(), "POST /category/add"), 0);
+}
+
+TEST(MergeListTest, BranchesOnAScratchDatabase) {
+    ClientMachine machine("http://127.0.0.1:1");
+    machine.login.loggedIn = true;
+    machine.login.userId = L"alice";
+    machine.login.companyId = L"acme";
+    const std::string first = ToAnsi(
+        L"<root><cates>"
+        L"<cate id=\"10\" updatetime=\"2024-01-01 00:00:00\" showorder=\"2\" delflag=\"0\">分类</cate>"
+        L"<cate id=\"11\" delflag=\"1\">gone before it came</cate>"
+        L"<cate id=\"12\"><![CDATA[a<b]]></cate>"
+        L"</cates><faqs>"
+        L"<faq id=\"100\" categoryId=\"10\" question=\"q\" showorder=\"1\" img=\"\" imgmd5=\"\">答案</faq>"
+        L"<faq id=\"101\" categoryId=\"99\">orphan</faq>"
+        L"<faq id=\"102\" categoryId=\"12\">x &amp; y</faq>"
+        L"</faqs><quickAnswerIds ids=\"102,100,55\"/></root>");
+    ASSERT_EQ(net::MergeList(machine.repository, nullptr, kPrivateType, first), 1);
+    const FaqInfo* category = machine.repository.FindCategoryByServerId(10);
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(category->name, L"分类");
+    EXPECT_EQ(machine.repository.FindCategoryByServerId(11), nullptr);
+    EXPECT_EQ(machine.repository.FindCategoryByServerId(12)->name, L"a<b");
+    EXPECT_EQ(machine.repository.FindAnswerByServerId(101), nullptr);
+    EXPECT_EQ(machine.repository.FindAnswerByServerId(102)->name, L"x & y");
+    ASSERT_EQ(machine.repository.FrequentlyUsed().size(), 2u);
+    EXPECT_EQ(machine.repository.FrequentlyUsed()[0]->serverId, 102);
+
+    // Answer 100 moves to category 12 and changes; a hostile id list is ignored; then category 10
+    // goes without taking the moved answer along.
+    const std::string second =
+        "<root><faqs><faq id=\"100\" categoryId=\"12\" question=\"q2\">changed</faq></faqs>"
+        "<quickAnswerIds ids=\"1) or (1=1\"/></root>";
+    ASSERT_EQ(net::MergeList(machine.repository, nullptr, kPrivateType, second), 1);
+    ASSERT_EQ(net::MergeList(machine.repository, nullptr, kPrivateType,
+                             "<root><cates><cate id=\"10\" delflag=\"1\"/></cates></root>"),
+              1);
+    const FaqInfo* moved = machine.repository.FindAnswerByServerId(100);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->name, L"changed");
+    EXPECT_EQ(moved->parentId, machine.repository.FindCategoryByServerId(12)->id);
+    EXPECT_EQ(machine.repository.FindCategoryByServerId(10), nullptr);
+    EXPECT_EQ(machine.repository.FrequentlyUsed().size(), 2u);
+
+    // An empty id list clears the marks; a reply without `root` changes nothing.
+    ASSERT_EQ(net::MergeList(machine.repository, nullptr, kPrivateType, "<root><quickAnswerIds ids=\"\"/></root>"), 1);
+    EXPECT_TRUE(machine.repository.FrequentlyUsed().empty());
+    EXPECT_EQ(net::MergeList(machine.repository, nullptr, kPrivateType, "<cates/>"), -1);
+    EXPECT_EQ(net::MergeList(machine.repository, nullptr, kPrivateType, ""), -1);
+    machine.repository.LoadKnowledgeBase();
+    EXPECT_NE(machine.repository.FindAnswerByServerId(102), nullptr);
+}
+
+}  // namespace
+}  // namespace nettest
