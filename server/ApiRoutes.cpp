@@ -475,7 +475,7 @@ int CompareVersions(const std::string& a, const std::string& b) {
     }
 }
 
-void RegisterApi(Routes& routes, KnowledgeStore& store) {
+void RegisterApi(HttpRoutes& routes, KnowledgeStore& store) {
     auto bind = [&store](void (*fn)(KnowledgeStore&, const httplib::Request&, httplib::Response&)) {
         return [&store, fn](const httplib::Request& req, httplib::Response& res) { fn(store, req, res); };
     };

@@ -12,7 +12,7 @@ inline constexpr const char* kUpdateCheckPath = "/app/update";
 // Where the installer offered by the update check is served.
 inline constexpr const char* kInstallerPath = "/download/setup.exe";
 
-void RegisterApi(Routes& routes, KnowledgeStore& store);
+void RegisterApi(HttpRoutes& routes, KnowledgeStore& store);
 
 // Compares dotted version texts part by part as integers (a missing part counts 0): <0, 0, >0.
 int CompareVersions(const std::string& a, const std::string& b);

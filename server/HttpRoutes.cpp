@@ -70,18 +70,18 @@ bool SaneHost(const std::string& host) {
 
 }  // namespace
 
-Routes::Routes(httplib::Server& http, FaultPlan& faults, const std::string& tracePath)
+HttpRoutes::HttpRoutes(httplib::Server& http, FaultPlan& faults, const std::string& tracePath)
     : m_http(http), m_faults(faults) {
     if (!tracePath.empty()) {
         m_trace.open(tracePath, std::ios::app | std::ios::binary);
     }
 }
 
-void Routes::Get(const std::string& pattern, RouteHandler handler) { m_http.Get(pattern, Wrap(std::move(handler))); }
+void HttpRoutes::Get(const std::string& pattern, RouteHandler handler) { m_http.Get(pattern, Wrap(std::move(handler))); }
 
 // The HTTP library caps bodies it parses itself at 8 KiB for URL-encoded forms, too little for a long
 // answer (each Chinese character takes nine bytes percent-encoded), so POST bodies are read here.
-void Routes::Post(const std::string& pattern, RouteHandler handler) {
+void HttpRoutes::Post(const std::string& pattern, RouteHandler handler) {
     RouteHandler wrapped = Wrap(std::move(handler));
     m_http.Post(pattern, [wrapped](const httplib::Request& req, httplib::Response& res,
                                    const httplib::ContentReader& reader) {
@@ -160,7 +160,7 @@ std::string PercentDecode(const std::string& text) {
     return out;
 }
 
-void Routes::Trace(const httplib::Request& req) {
+void HttpRoutes::Trace(const httplib::Request& req) {
     if (!m_trace.is_open()) {
         return;
     }
@@ -180,7 +180,7 @@ void Routes::Trace(const httplib::Request& req) {
     m_trace.flush();
 }
 
-RouteHandler Routes::Wrap(RouteHandler handler) {
+RouteHandler HttpRoutes::Wrap(RouteHandler handler) {
     return [this, handler](const httplib::Request& req, httplib::Response& res) {
         Trace(req);
         auto fault = m_faults.Take(req.path);

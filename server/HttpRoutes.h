@@ -15,10 +15,10 @@ namespace qvserver {
 
 using RouteHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
-class Routes {
+class HttpRoutes {
 public:
     // tracePath: when not empty, one line per request is appended to that file.
-    Routes(httplib::Server& http, FaultPlan& faults, const std::string& tracePath);
+    HttpRoutes(httplib::Server& http, FaultPlan& faults, const std::string& tracePath);
 
     void Get(const std::string& pattern, RouteHandler handler);
     void Post(const std::string& pattern, RouteHandler handler);

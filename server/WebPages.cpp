@@ -529,7 +529,7 @@ std::optional<Account> Sessions::Find(const std::string& token) {
     return it->second.account;
 }
 
-void RegisterPages(Routes& routes, KnowledgeStore& store, Sessions& sessions) {
+void RegisterPages(HttpRoutes& routes, KnowledgeStore& store, Sessions& sessions) {
     routes.Get("/url", [&](const httplib::Request& req, httplib::Response& res) { Forward(store, sessions, req, res); });
     routes.Get("/users/list", [&](const httplib::Request& req, httplib::Response& res) {
         WithSession(sessions, req, res, [&](const Account& a) { SendHtml(res, UsersPage(store, a, "", "")); });

@@ -33,6 +33,6 @@ private:
 // Name of the session cookie.
 inline constexpr const char* kSessionCookie = "qvsid";
 
-void RegisterPages(Routes& routes, KnowledgeStore& store, Sessions& sessions);
+void RegisterPages(HttpRoutes& routes, KnowledgeStore& store, Sessions& sessions);
 
 }  // namespace qvserver

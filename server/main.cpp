@@ -125,7 +125,7 @@ int Serve(KnowledgeStore& store, const Options& options) {
         SendXml(res, XmlReply().Element("return", -1).Element("errinfo", message).Document());
         return httplib::Server::HandlerResponse::Handled;
     }));
-    Routes routes(http, faults, options.trace);
+    HttpRoutes routes(http, faults, options.trace);
     Sessions sessions;
     RegisterApi(routes, store);
     RegisterPages(routes, store, sessions);
