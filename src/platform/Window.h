@@ -97,7 +97,8 @@ Rect ClientRect(NativeWnd wnd);
 Point ClientToScreen(NativeWnd wnd, Point pt);
 Point ScreenToClient(NativeWnd wnd, Point pt);
 
-// The parent of a child window, the owner of any other window (kNoWindow when there is none).
+// As GetParent answers: the parent of a child window, the owner of a kWsPopup window, kNoWindow
+// for any other window.
 NativeWnd ParentWindow(NativeWnd wnd);
 NativeWnd OwnerWindow(NativeWnd wnd);
 // Direct children, top of the z-order first (the first child, then its next siblings).

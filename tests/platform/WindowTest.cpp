@@ -66,12 +66,18 @@ TEST_F(WindowTest, TreeOfParentsChildrenAndOwners) {
     ASSERT_TRUE(MoveWindow(frame, {0, 0, 600, 500}));
     EXPECT_EQ(WindowRect(inner), (Rect{55, 65, 75, 85}));
 
-    // A pop-up created with a parent is owned, and GetParent-style lookups answer the owner.
+    // A pop-up created with a parent is owned by that parent's top-level window, and is its
+    // "parent" as GetParent answers.
     OwnWindow popup;
     popup.Create(L"MenuWnd", {0, 0, 50, 50}, kWsPopup, inner);
     EXPECT_EQ(OwnerWindow(popup.wnd), frame);
     EXPECT_EQ(ParentWindow(popup.wnd), frame);
     EXPECT_TRUE(ChildWindows(frame).size() == 2u);
+    // An owned overlapped window has an owner but, as GetParent says, no parent.
+    OwnWindow overlapped;
+    overlapped.Create(L"Tool", {0, 0, 50, 50}, kWsOverlapped, frame);
+    EXPECT_EQ(OwnerWindow(overlapped.wnd), frame);
+    EXPECT_EQ(ParentWindow(overlapped.wnd), kNoWindow);
 }
 
 TEST_F(WindowTest, DestroyTakesOwnedWindowsChildrenTimersAndQueuedMessages) {

@@ -381,7 +381,8 @@ Point ScreenToClient(NativeWnd wnd, Point pt) {
 NativeWnd ParentWindow(NativeWnd wnd) {
     const WindowData* data = FindWindowData(wnd);
     if (!data) return kNoWindow;
-    return IsChildData(*data) ? data->parent : data->owner;
+    if (IsChildData(*data)) return data->parent;
+    return (data->style & kWsPopup) ? data->owner : kNoWindow;
 }
 
 NativeWnd OwnerWindow(NativeWnd wnd) {
