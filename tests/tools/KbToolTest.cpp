@@ -123,6 +123,8 @@ TEST(KbToolTest, AddedKnowledgeIsListedAndFound) {
               "answer\t2\t2\t\t亲，包邮哦 C:\\\\temp\n"
               "category\t1\tprivate\t售后\n"
               "answer\t1\t1\t问候 你好\t您好\\t请问\\n有什么可以帮您？\n");
+    // "--db PATH" may also stand before the command.
+    EXPECT_EQ(RunTool(dir, {"--db", "faq.db", "list"}).out, list.out);
 
     // Found by the pinyin initials of the question ("wh nh"), and by the text.
     const ToolResult byPinyin = RunTool(dir, {"search", "nh"});

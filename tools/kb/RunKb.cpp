@@ -54,7 +54,14 @@ int KbInvocation::UsageFail(const std::string& problem) const {
     return UsageError(err, problem);
 }
 
-int RunKb(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunKb(const std::vector<std::string>& given, std::ostream& out, std::ostream& err) {
+    // "--db PATH" may also stand before the command, as scripts usually write it.
+    std::vector<std::string> args = given;
+    std::string leadingDb;
+    if (args.size() >= 2 && args[0] == kDbOption) {
+        leadingDb = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args.empty()) {
         return UsageError(err, "no command given");
     }
@@ -70,6 +77,9 @@ int RunKb(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     }
 
     KbInvocation call{{}, {}, {}, out, err};
+    if (!leadingDb.empty()) {
+        call.values[kDbOption] = leadingDb;
+    }
     bool operandsOnly = false;  // after "--" everything is an operand, even text starting with "--"
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
