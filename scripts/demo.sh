@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The main job as far as it exists without the program's windows: an agent's knowledge base is made,
+# filled with replies, and searched the way the search bar searches it (text, question, pinyin, initials).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+kb=build/tools/kb/quorvin-kb
+demo=build/demo
+rm -rf "$demo" && mkdir -p "$demo"
+db="$demo/faq.db"
+
+step() { printf '\n== %s\n' "$*"; }
+
+step "an empty knowledge base: $db"
+"$kb" create "$db"
+
+step "categories and replies"
+after=$("$kb" --db "$db" add-category 售前咨询)
+sales=$("$kb" --db "$db" add-category 售后服务)
+"$kb" --db "$db" add-answer "$after" "您好，客服小美为您服务，请问有什么可以帮您？" --question "你好 在吗" >/dev/null
+"$kb" --db "$db" add-answer "$after" "亲，这款商品现货充足，今天下单明天就能发货哦。" --question "有货吗，什么时候发货" >/dev/null
+"$kb" --db "$db" add-answer "$sales" "亲，退货请在订单页面点击申请售后，七天无理由退货。" --question "退货；怎么退" >/dev/null
+"$kb" --db "$db" add-answer "$sales" "快递一般三到五天送达，偏远地区会稍慢一些，请您耐心等待。" --question "快递 多久到" >/dev/null
+"$kb" --db "$db" list
+
+for keyword in 退货 kf kuaidi zmt 发货; do
+  step "search: $keyword"
+  "$kb" --db "$db" search "$keyword"
+done
+
+step "pinyin of a reply"
+"$kb" pinyin "您好，客服小美为您服务"
