@@ -120,6 +120,8 @@ struct HttpGetCall {
     NativeWnd notify = kNoWindow;
 };
 
+// Everything here is called on the UI thread (the test's own thread); only the platform calls
+// documented as thread-safe (posting a message) may come from workers.
 class HeadlessDesktop {
 public:
     // Forgets every window, timer, queued message, script, record and setting, and makes the
