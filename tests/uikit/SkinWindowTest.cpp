@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using platform::headless::HeadlessDesktop;
@@ -224,6 +226,22 @@ TEST_F(SkinWindows, ModalWindowLeftWithNothingToDoFailsAndFreesItsOwner) {
     EXPECT_THROW(dialog.ShowModal(), platform::headless::ModalLoopStalled);
     EXPECT_FALSE(dialog.IsModal());
     EXPECT_TRUE(platform::IsWindowEnabled(owner.GetHWND()));
+}
+
+TEST_F(SkinWindows, WorkerPostsReachAModalWindowInOrder) {
+    HeadlessDesktop::SetIdleGrace(std::chrono::milliseconds(5000));
+    GalleryWnd dialog(L"GalleryDialog");
+    ASSERT_NE(dialog.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow);
+    platform::NativeWnd wnd = dialog.GetHWND();
+    std::thread worker([wnd] {
+        for (platform::WParam i = 1; i <= 200; ++i) platform::PostWindowMessage(wnd, kWmPing, i);
+        platform::PostWindowMessage(wnd, platform::kWmClose, 1);
+    });
+    int result = dialog.ShowModal();
+    worker.join();
+    EXPECT_EQ(result, 1);
+    ASSERT_EQ(dialog.custom.size(), 200u);
+    for (size_t i = 0; i < dialog.custom.size(); ++i) EXPECT_EQ(dialog.custom[i].second, i + 1);
 }
 
 TEST_F(SkinWindows, HandlersAskTheUserThroughMessageBoxesAndMenus) {
