@@ -81,6 +81,7 @@ bool DestroyNativeWindow(NativeWnd wnd);
 // other message answers 0.
 LResult DefaultWindowProc(NativeWnd wnd, MessageId message, WParam wParam, LParam lParam);
 
+// Safe from any thread.
 bool IsWindow(NativeWnd wnd);
 std::wstring WindowClassName(NativeWnd wnd);
 std::wstring WindowTitle(NativeWnd wnd);
