@@ -7,6 +7,7 @@
 #include "text/Strings.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <system_error>
 
@@ -109,7 +110,11 @@ bool AnswerImages::Fetch(const std::wstring& reference, const std::string& expec
     bool stored = false;
     if (DownloadToFile(url, PathText(temporary))) {
         const std::string digest = FileMd5Hex(PathText(temporary));
-        if (expectedMd5.empty() || digest == expectedMd5) {
+        std::string expected = expectedMd5;
+        for (char& c : expected) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (expected.empty() || digest == expected) {
             stored = CopyIntoCache(temporary, cache);
         }
     }

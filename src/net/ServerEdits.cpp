@@ -89,6 +89,7 @@ ChangeReply ServerEdits::AddAnswer(const FaqInfo& answer, const RequestSender& s
         std::filesystem::exists(m_images->CachePath(image), error)) {
         const std::wstring uploaded = m_images->Upload(image);
         if (!uploaded.empty()) {
+            UseServerImage(answer, uploaded);
             image = uploaded;
         }
     }
@@ -101,6 +102,22 @@ ChangeReply ServerEdits::AddAnswer(const FaqInfo& answer, const RequestSender& s
         m_repository.StampAnswer(answer.id, reply.serverId);
     }
     return reply;
+}
+
+void ServerEdits::UseServerImage(const FaqInfo& answer, const std::wstring& serverName) {
+    // The picture is already here: the cache entry under the new name is a copy, not a download.
+    m_images->Fetch(serverName, {}, m_images->CachePath(answer.image));
+    AnswerValues values;
+    values.parentId = answer.parentId;
+    values.important = answer.important;
+    values.serverId = answer.serverId;
+    values.type = answer.type;
+    values.showOrder = -1;
+    values.name = answer.name;
+    values.question = answer.question;
+    values.image = serverName;
+    values.remark = answer.remark;
+    m_repository.UpdateAnswer(answer.id, values);
 }
 
 ChangeReply ServerEdits::UpdateCategory(const FaqInfo& category, const RequestSender& send) {

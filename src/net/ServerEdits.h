@@ -60,6 +60,8 @@ private:
     bool Queue(const std::wstring& path, int kind, const std::string& ownPairs, int argA = 0, int argB = 0);
     ChangeReply Send(const std::wstring& path, const FieldMap& fields, const RequestSender& send) const;
     int CategoryServerId(int cateId) const;
+    // After the picture of a new answer was uploaded: the row refers to the server's name.
+    void UseServerImage(const FaqInfo& answer, const std::wstring& serverName);
     std::string ImageDigest(const std::wstring& reference) const;
 
     const ServerSession& m_session;
