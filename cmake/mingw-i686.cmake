@@ -27,5 +27,5 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 set(CMAKE_C_FLAGS_INIT "-DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0601")
 set(CMAKE_CXX_FLAGS_INIT "-DUNICODE -D_UNICODE -D_WIN32_WINNT=0x0601")
 
-# Tests and tools run under Wine on this machine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+# No CMAKE_CROSSCOMPILING_EMULATOR: build steps that would run a program then run Wine in whatever
+# prefix the caller has. scripts/win32-test.sh runs the programs itself, in a private prefix.

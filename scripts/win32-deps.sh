@@ -56,7 +56,7 @@ fetch_sources() {  # fetch_sources DIR PACKAGE=VERSION...
   sed 's/^Types: *deb$/Types: deb-src/' "$template" | $sudo tee "$list" >/dev/null
   trap '$sudo rm -f '"$list"'; apt_get update -qq || true' EXIT
   apt_get update -qq
-  (cd "$dir" && apt-get source -qq "$@" >&2)
+  (cd "$dir" && quiet apt-get source "$@")
   $sudo rm -f "$list"
   apt_get update -qq
   trap - EXIT

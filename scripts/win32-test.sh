@@ -8,13 +8,17 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-win32"
 jobs="${QV_JOBS:-2}"
-targets=(${QV_WIN32_TARGETS:-qv_version_probe test_platform_win32 test_text test_store})
+targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 test_text test_store})
 # Programs that open windows; the run gets a private virtual display only when one of them is built.
 display_targets=" test_platform_win32 "
 
 bash "$root/scripts/win32-setup.sh"
 deps="$(bash "$root/scripts/win32-deps.sh" | tail -n 1)"
 
+# CMake remembers where it found each library; a different set of dependency builds needs a fresh cache.
+if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "QV_WIN32_DEPS:UNINITIALIZED=$deps" "$build/CMakeCache.txt"; then
+  rm -f "$build/CMakeCache.txt"
+fi
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DQV_WIN32_DEPS="$deps" \
   -DQV_BUILD_BENCH=OFF -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
 
@@ -32,7 +36,7 @@ for target in "${targets[@]}"; do
   # A 32-bit Windows executable; GUI programs use the GUI subsystem.
   kind="$(file -b "$exe")"
   case "$target" in
-    test_*) want="PE32 executable (console) Intel 80386" ;;
+    test_* | quorvin-kb) want="PE32 executable (console) Intel 80386" ;;
     *) want="PE32 executable (GUI) Intel 80386" ;;
   esac
   if [[ "$kind" != "$want"* ]]; then
@@ -84,9 +88,18 @@ for exe in "${programs[@]}"; do
   name="$(basename "$exe" .exe)"
   echo "=== $name (Wine)"
   args=()
-  [[ "$name" == test_* ]] && args=(--gtest_output="xml:$(winepath -w "$results/$name.xml" 2>/dev/null)")
+  case "$name" in
+    test_*) args=(--gtest_output="xml:$(winepath -w "$results/$name.xml" 2>/dev/null)") ;;
+    quorvin-kb)  # the tool makes a knowledge-base file from the schema compiled into it
+      rm -f "$results/faq.db"
+      args=(create "$(winepath -w "$results/faq.db" 2>/dev/null)") ;;
+  esac
   if ! (cd "$(dirname "$exe")" && timeout 900 wine "$exe" "${args[@]}"); then
     echo "win32-test: $name FAILED under Wine" >&2
+    status=1
+  fi
+  if [ "$name" = quorvin-kb ] && [ ! -s "$results/faq.db" ]; then
+    echo "win32-test: quorvin-kb made no faq.db" >&2
     status=1
   fi
 done
