@@ -7,12 +7,14 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/FaqRepository.h"
@@ -171,19 +173,26 @@ std::string KnowledgeBase(int answers) {
     return path.string();
 }
 
+// A copy of the cached knowledge base, for benchmarks that write to it.
+std::string ScratchCopy(int answers) {
+    const fs::path scratch = CacheDir() / ("scratch-" + std::to_string(answers) + ".db");
+    fs::copy_file(KnowledgeBase(answers), scratch, fs::copy_options::overwrite_existing);
+    return scratch.string();
+}
+
 // One open knowledge base per size, set up as the program sets up its connection.
 struct OpenBase {
-    explicit OpenBase(int answers) : db(KnowledgeBase(answers)), repository(login) { repository.SetDatabase(&db); }
+    explicit OpenBase(const std::string& path) : db(path), repository(login) { repository.SetDatabase(&db); }
     sqlw::SQLiteDatabase db;
     LoginState login;
     FaqRepository repository;
 };
 
-OpenBase& Base(int answers) {
-    static std::map<int, std::unique_ptr<OpenBase>> bases;
-    auto& base = bases[answers];
+OpenBase& Base(int answers, bool writable = false) {
+    static std::map<std::pair<int, bool>, std::unique_ptr<OpenBase>> bases;
+    auto& base = bases[{answers, writable}];
     if (!base) {
-        base = std::make_unique<OpenBase>(answers);
+        base = std::make_unique<OpenBase>(writable ? ScratchCopy(answers) : KnowledgeBase(answers));
     }
     return *base;
 }
@@ -221,7 +230,7 @@ void BM_Search(benchmark::State& state) {
 // The first search after a reply was sent: the index reads that one row again.
 void BM_SearchAfterSend(benchmark::State& state) {
     const int answers = static_cast<int>(state.range(0));
-    OpenBase& base = Base(answers);
+    OpenBase& base = Base(answers, true);
     int faqId = 1;
     for (auto _ : state) {
         base.repository.CountAnswerSent(faqId);
@@ -235,7 +244,7 @@ void BM_SearchAfterSend(benchmark::State& state) {
 // The first search after a change the index was not told about (or at start): every row is read.
 void BM_SearchIndexBuild(benchmark::State& state) {
     const int answers = static_cast<int>(state.range(0));
-    OpenBase& base = Base(answers);
+    OpenBase& base = Base(answers, true);
     {
         // Memory of one index, measured once on a fresh one.
         SearchIndex fresh(base.db);

@@ -60,6 +60,8 @@ public:
     FaqRepository& operator=(const FaqRepository&) = delete;
 
     // The connection to work on (not owned; null: every operation reads nothing and writes nothing).
+    // It is tuned for whole-table reads (memory-mapped reads, sorting in memory). Give null before
+    // the connection is destroyed if the repository outlives it.
     void SetDatabase(sqlw::SQLiteDatabase* database);
     sqlw::SQLiteDatabase* Database() const { return m_db; }
     // The search index of that connection, for FaqSearch; null without a database.

@@ -82,26 +82,10 @@ bool LikeMatch(const std::string& pattern, const std::string& text) {
     return p == pattern.size();
 }
 
-// A keyword without wildcards between "%" signs is a plain substring test.
+// A keyword without wildcards between "%" signs is a plain substring test. Both texts end at their
+// first NUL, as LIKE reads them, so the C library's tuned search applies.
 bool Contains(const std::string& text, const std::string& needle) {
-    if (needle.empty()) {
-        return true;
-    }
-    const char* data = text.data();
-    const char* end = data + text.size();
-    const char first = needle[0];
-    while (static_cast<size_t>(end - data) >= needle.size()) {
-        const void* hit = std::memchr(data, first, static_cast<size_t>(end - data) - needle.size() + 1);
-        if (!hit) {
-            return false;
-        }
-        data = static_cast<const char*>(hit);
-        if (std::memcmp(data, needle.data(), needle.size()) == 0) {
-            return true;
-        }
-        ++data;
-    }
-    return false;
+    return std::strstr(text.c_str(), needle.c_str()) != nullptr;
 }
 
 }  // namespace
@@ -138,6 +122,8 @@ SearchIndex::Row ReadRow(sqlw::SQLiteStatement& statement) {
     static const char* const kNullNames[kColumns] = {"Null0", "Null1", "Null2", "Null3", "Null4", "Null5"};
     for (int column = 0; column < kColumns; ++column) {
         row.texts[column] = statement.ColumnText(kColumnNames[column]);
+        // LIKE reads a text up to its first NUL.
+        row.texts[column].resize(std::strlen(row.texts[column].c_str()));
         std::string folded = Fold(row.texts[column]);
         if (folded != row.texts[column]) {
             row.folded[column] = std::move(folded);
@@ -261,7 +247,7 @@ bool SearchIndex::Find(const std::string& keyword, std::vector<std::shared_ptr<c
         return false;
     }
     // The statements match "%" keyword "%"; a pattern SQLite refuses finds nothing.
-    const std::string folded = Fold(keyword);
+    const std::string folded = Fold(keyword.substr(0, std::strlen(keyword.c_str())));
     if (folded.size() + 2 > kMaxPatternBytes) {
         return true;
     }

@@ -145,7 +145,7 @@ TEST_P(SearchTest, KeywordIsDataNotSql) {
 }
 
 TEST_P(SearchTest, SameOrderAsTheTwoStatementsOnVariedRows) {
-    // Upper-case letters, wildcard characters, NULL columns and many equal counts.
+    // Upper-case letters, wildcard characters, NULL columns, a NUL inside a text, many equal counts.
     const wchar_t* const texts[] = {L"客服", L"KeFu", L"退款_多久", L"100%好评",
                                     L"发货", L"a_b",  L"ABC",       L"快递"};
     std::mt19937 random(7);
@@ -163,7 +163,8 @@ TEST_P(SearchTest, SameOrderAsTheTwoStatementsOnVariedRows) {
                     "update T_Faq_Info set Question = NULL, QuestionPyInfo = NULL, QuestionShortPyInfo = NULL"
                     " where FaqId % 7 = 0;"
                     "update T_Faq_Info set sendcount = NULL where FaqId % 11 = 0;"
-                    "update T_Faq_Info set ShortPyInfo = NULL, NamePyInfo = NULL where FaqId % 13 = 0;");
+                    "update T_Faq_Info set ShortPyInfo = NULL, NamePyInfo = NULL where FaqId % 13 = 0;"
+                    "update T_Faq_Info set Name = 'ab' || char(0) || 'kf' where FaqId % 17 = 0;");
     for (const std::wstring keyword : {L"kf", L"KF", L"k", L"_", L"%", L"a_b", L"a%b", L"_%_", L"100%", L"%好",
                                        L"fh kd", L"客服", L"fu", L"zzz", L"", L"ab", L"b_", L"K%F"}) {
         const std::vector<int> expected = TwoStatementOrder(m_db, keyword);
