@@ -195,6 +195,9 @@ int AddAnswer(const KbInvocation& call) {
 
 }  // namespace
 
+// Logs in and synchronises with the server (SyncCommand.cpp).
+int SyncCommand(const KbInvocation& call);
+
 const std::vector<KbCommand>& KbCommands() {
     static const std::vector<KbCommand> commands = {
         {"create", "PATH", "make an empty knowledge-base file at PATH (an existing file is never replaced)", 1, 1,
@@ -207,6 +210,9 @@ const std::vector<KbCommand>& KbCommands() {
          {"--public"}, AddCategory},
         {"add-answer", "CATEGORY_ID TEXT", "add an answer to a category; prints its id", 2, 2, {"--question"}, {},
          AddAnswer},
+        {"sync", "", "log in (--user USER@COMPANY --password P) and synchronise with the server; --force downloads "
+         "everything, --clear empties the file first, --first-upload private|public",
+         0, 0, {"--user", "--password", "--first-upload"}, {"--force", "--clear"}, SyncCommand},
     };
     return commands;
 }
