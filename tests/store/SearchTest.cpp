@@ -232,10 +232,13 @@ TEST(SearchOnOldLayout, DatabaseErrorsEndQuietlyWithTitle) {
                     "insert into T_Faq_Info (FaqId, Name, NamePyInfo, ShortPyInfo) values (4, '客服', 'kefu', 'kf')");
     sqlw::SQLiteDatabase db(path);
     platform::headless::ResetMessageBoxes();
-    FaqSearch search(&db);
-    search.Search(L"kf");
-    EXPECT_EQ(search.Count(), 0);
-    EXPECT_EQ(search.Title(), L"搜索[kf]结果：(0)条");
+    SearchIndex index(db);
+    for (SearchIndex* through : {static_cast<SearchIndex*>(nullptr), &index}) {
+        FaqSearch search(&db, through);
+        search.Search(L"kf");
+        EXPECT_EQ(search.Count(), 0);
+        EXPECT_EQ(search.Title(), L"搜索[kf]结果：(0)条");
+    }
     EXPECT_TRUE(platform::headless::MessageBoxLog().empty());
 }
 
