@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
@@ -74,19 +73,15 @@ TEST(DateSeconds, KnownInstantsIncludingThe32BitWrap) {
 }
 
 TEST(DateSeconds, AgreesWithTheCalendarForEveryDayOf1970To2037) {
+    // Counts the days one by one with the Gregorian leap rule, independently of the day-number formula.
+    const int monthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    long long daysSince1970 = 0;
     for (int year = 1970; year <= 2037; ++year) {
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
         for (int month = 1; month <= 12; ++month) {
-            for (int day = 1; day <= 31; ++day) {
-                std::tm parts{};
-                parts.tm_year = year - 1900;
-                parts.tm_mon = month - 1;
-                parts.tm_mday = day;
-                parts.tm_hour = 7;
-                parts.tm_min = 8;
-                parts.tm_sec = 9;
-                const time_t expected = timegm(&parts);
-                if (parts.tm_mday != day)
-                    break;  // the calendar rolled over: the month has fewer days
+            const int days = monthDays[month - 1] + (month == 2 && leap ? 1 : 0);
+            for (int day = 1; day <= days; ++day, ++daysSince1970) {
+                const long long expected = daysSince1970 * 86400 + 7 * 3600 + 8 * 60 + 9;
                 DateFields date{year, month, day, 7, 8, 9};
                 ASSERT_EQ(DateSeconds(date), static_cast<int>(expected)) << year << "-" << month << "-" << day;
             }

@@ -121,10 +121,15 @@ TEST(Encoding, AnsiIsGbk) {
 TEST(Encoding, TextOutsideGbkIsReplacedNotCut) {
     EXPECT_EQ(ToAnsi(L"a" + Wide(0x0E01) + L"中"), "a?\xD6\xD0");
     EXPECT_EQ(Utf8ToGbk("a\xE0\xB8\x81" "b"), "a?b");
-    // An invalid lead pair is skipped byte by byte; a lead byte at the very end is dropped.
-    EXPECT_EQ(FromAnsi("\xFF" "a\xD6\xD0"), L"a中");
-    EXPECT_EQ(FromAnsi("a\xD6"), L"a");
-    EXPECT_EQ(GbkToUtf8("a\xD6"), "a");
+    // A byte that starts no character, or a lead byte cut off by the end, becomes whatever the
+    // system converter makes of it (nothing here, a private-use character or "?" on Windows), and
+    // never takes a good character with it.
+    const std::wstring invalidLead = FromAnsi("\xFF" "a\xD6\xD0");
+    EXPECT_LE(invalidLead.size(), 3u);
+    EXPECT_EQ(invalidLead.substr(invalidLead.size() - 2), L"a中");
+    EXPECT_EQ(FromAnsi("a\xD6").substr(0, 1), L"a");
+    EXPECT_LE(FromAnsi("a\xD6").size(), 2u);
+    EXPECT_EQ(GbkToUtf8("a\xD6").substr(0, 1), "a");
 }
 
 }  // namespace
