@@ -1,5 +1,5 @@
 # Single entry point: `make run` runs the program's main job, `make test` runs every test.
-.PHONY: run test build bench fuzz clean
+.PHONY: run test test-win32 build bench fuzz clean
 
 build:
 	bash scripts/build.sh
@@ -10,6 +10,9 @@ run:
 test:
 	bash scripts/test.sh
 
+test-win32:
+	bash scripts/win32-test.sh
+
 bench:
 	bash scripts/bench.sh
 
@@ -17,4 +20,4 @@ fuzz:
 	bash scripts/fuzz.sh
 
 clean:
-	rm -rf build build-fuzz
+	rm -rf build build-fuzz build-bench build-win32
