@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -81,6 +82,16 @@ bool LikeMatch(const std::string& pattern, const std::string& text) {
     return p == pattern.size();
 }
 
+// Which byte values a text holds, folded into 64 bits. A text can contain a keyword only if it holds
+// every byte of it, so one AND rules out most rows for a keyword that is not there.
+std::uint64_t ByteMask(const std::string& text) {
+    std::uint64_t mask = 0;
+    for (char c : text) {
+        mask |= std::uint64_t{1} << (static_cast<unsigned char>(c) & 63);
+    }
+    return mask;
+}
+
 // A keyword without wildcards between "%" signs is a plain substring test. Both texts end at their
 // first NUL, as LIKE reads them, so the C library's tuned search applies.
 bool Contains(const std::string& text, const std::string& needle) {
@@ -96,6 +107,8 @@ struct SearchIndex::Row {
     std::string texts[kColumns];   // as stored
     std::string folded[kColumns];  // ASCII letters lowered; empty when equal to the stored text
     unsigned nullMask = 0;         // bit i: column i is NULL and matches nothing
+    std::uint64_t questionBytes = 0;  // ByteMask of the question columns that are not NULL
+    std::uint64_t nameBytes = 0;      // the same for the text columns
     // The answer record this row gives, converted once and shared with every search that finds it.
     std::shared_ptr<const FaqInfo> answer;
 
@@ -129,7 +142,9 @@ SearchIndex::Row ReadRow(sqlw::SQLiteStatement& statement) {
         }
         if (statement.ColumnInteger(kNullNames[column]) != 0) {
             row.nullMask |= 1u << column;
+            continue;
         }
+        (column < kName ? row.questionBytes : row.nameBytes) |= ByteMask(row.Matchable(column));
     }
     // The same mapping as a search row of the whole table gives.
     auto node = std::make_shared<FaqInfo>();
@@ -252,6 +267,8 @@ bool SearchIndex::Find(const std::string& keyword, std::vector<std::shared_ptr<c
     }
     const bool wildcards = folded.find_first_of("%_") != std::string::npos;
     const std::string pattern = wildcards ? "%" + folded + "%" : std::string();
+    // With wildcards the keyword's bytes need not appear together; no row is ruled out then.
+    const std::uint64_t needed = wildcards ? 0 : ByteMask(folded);
 
     struct Hit {
         const Row* row;
@@ -259,11 +276,13 @@ bool SearchIndex::Find(const std::string& keyword, std::vector<std::shared_ptr<c
     };
     std::vector<Hit> hits;
     for (const Row& row : m_rows) {
-        const bool inQuestion = row.Matches(kQuestion, folded, pattern) ||
-                                row.Matches(kQuestionPinyin, folded, pattern) ||
-                                row.Matches(kQuestionInitials, folded, pattern);
-        if (inQuestion || row.Matches(kName, folded, pattern) || row.Matches(kNamePinyin, folded, pattern) ||
-            row.Matches(kNameInitials, folded, pattern)) {
+        const bool inQuestion = (needed & ~row.questionBytes) == 0 &&
+                                (row.Matches(kQuestion, folded, pattern) ||
+                                 row.Matches(kQuestionPinyin, folded, pattern) ||
+                                 row.Matches(kQuestionInitials, folded, pattern));
+        if (inQuestion || ((needed & ~row.nameBytes) == 0 &&
+                           (row.Matches(kName, folded, pattern) || row.Matches(kNamePinyin, folded, pattern) ||
+                            row.Matches(kNameInitials, folded, pattern)))) {
             hits.push_back(Hit{&row, inQuestion});
         }
     }
