@@ -158,9 +158,10 @@ TEST_F(RepositoryTest, AddAnswerStoresPinyinAndOwnerAndMirrorsTheRow) {
     // "yyyy-mm-dd hh:mm:ss mmm"
     EXPECT_EQ(Column("select CreateDate" + where, "CreateDate").at(0).size(), 23u);
 
-    // A reload gives the same node.
+    // A reload gives the same node (the old one is freed by the reload).
+    const int id = answer->id;
     m_repo.LoadKnowledgeBase();
-    const FaqInfo* reloaded = m_repo.FindAnswer(answer->id);
+    const FaqInfo* reloaded = m_repo.FindAnswer(id);
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(reloaded->name, L"你好，客服A1");
     EXPECT_EQ(reloaded->important, kImportant);
