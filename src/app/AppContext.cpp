@@ -22,6 +22,8 @@ CAppContext::~CAppContext() {
         std::lock_guard<std::mutex> lock(m_requestLock);
         m_requests.clear();
     }
+    // The repository lets go of the connection before it closes; its tree is freed with it after.
+    m_repository.SetDatabase(nullptr);
     if (m_database) {
         try {
             m_database->Close();

@@ -3,7 +3,9 @@
 
 #include "app/AutoResetEvent.h"
 #include "app/RequestTask.h"
+#include "chat/ChatTracking.h"
 #include "platform/Types.h"
+#include "store/FaqRepository.h"
 #include "store/LoginState.h"
 #include "store/SQLiteDatabase.h"
 
@@ -49,12 +51,9 @@ public:
     // Program directory, ending in the path separator; every data file is resolved against it.
     std::wstring m_programDir;
 
-    // Chat-window tracking: handles of the program's own docked windows, the delivery-idle flag
-    // (false while a reply is being delivered) and a free text.
-    platform::NativeWnd m_miniChatWnd = platform::kNoWindow;
-    platform::NativeWnd m_searchListWnd = platform::kNoWindow;
-    platform::NativeWnd m_faqWnd = platform::kNoWindow;
-    bool m_deliveryIdle = true;
+    // Chat-window tracking (current target, registry, pending deliveries, the program's own docked
+    // windows, the delivery-idle flag) and a free text. Declared first so that it is freed last.
+    chat::ChatTracking m_chat;
     std::wstring m_chatText;
 
     // The knowledge-base database; null when faq.db could not be opened.
@@ -82,6 +81,9 @@ public:
 
     // Login state, handed by reference to the layers below.
     LoginState m_login;
+    // The knowledge base in memory, kept in step with m_database. Declared after the database and
+    // the login state it reads, so that it is freed before them.
+    FaqRepository m_repository{m_login};
     std::string m_tipText;
     std::string m_tipLink;
     std::wstring m_linkName;

@@ -48,8 +48,8 @@ bool InitializeDataLayer(CAppContext& app, const DataLayerSteps& steps) {
         return false;
     }
 
-    if (steps.loadKnowledgeBase)
-        steps.loadKnowledgeBase(app);
+    app.m_repository.SetDatabase(app.m_database.get());
+    app.m_repository.LoadKnowledgeBase();
     if (steps.requestWorker)
         app.StartWorker(steps.requestWorker);
     return true;

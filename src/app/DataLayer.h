@@ -6,16 +6,15 @@
 
 class CAppContext;
 
-// Steps supplied by the layers that run once the database is open.
+// Steps supplied by the layers that run once the database is open and the knowledge base loaded.
 struct DataLayerSteps {
-    // Loads the knowledge base from the open database into memory.
-    std::function<void(CAppContext&)> loadKnowledgeBase;
     // Body of the background request worker, started on its own thread.
     std::function<void(CAppContext&)> requestWorker;
 };
 
 // Reads client.dat, the program version, the machine id and conf.dat into the context, then opens
-// and migrates faq.db in the program directory and runs the given steps. When faq.db cannot be
+// and migrates faq.db in the program directory, loads the knowledge base into memory and runs the
+// given steps. When faq.db cannot be
 // opened or brought up to date, tells the agent, leaves the context without a database and returns
 // false; the steps are then not run.
 bool InitializeDataLayer(CAppContext& app, const DataLayerSteps& steps = {});

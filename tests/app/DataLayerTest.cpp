@@ -35,11 +35,9 @@ protected:
         m_dir.Write("client.dat", "[CLIENT]\nclient=QV-42\n");
         m_app = std::make_unique<CAppContext>();
         m_app->m_programDir = FromUtf8(m_dir.Path());
-        m_steps.loadKnowledgeBase = [this](CAppContext& app) {
-            Record(app.m_database && app.m_database->IsOpen() ? "load with database" : "load without database");
-        };
         m_steps.requestWorker = [this](CAppContext& app) {
-            Record("worker");
+            // The worker starts only once the knowledge base is in memory.
+            Record(app.m_repository.FindCategory(1) ? "worker after load" : "worker before load");
             while (!app.StopRequested())
                 std::this_thread::yield();
         };
@@ -90,8 +88,10 @@ TEST_F(DataLayerTest, MissingDatabaseIsReportedAndNotCreated) {
     EXPECT_TRUE(CallsAfterShutdown().empty());
 }
 
-TEST_F(DataLayerTest, OldDatabaseIsOpenedMigratedAndHandedOn) {
-    qvtest::MakeOldLayoutFaqDb(m_dir);
+TEST_F(DataLayerTest, OldDatabaseIsOpenedMigratedAndLoaded) {
+    const std::string path = qvtest::MakeOldLayoutFaqDb(m_dir);
+    qvtest::ExecSql(path, "insert into T_Cate_Info (CateId, Name, CateType, ShowOrder) values (1, '售后', 2, 1);"
+                          "insert into T_Faq_Info (FaqId, Name, ParentId, FaqType, ShowOrder) values (1, '您好', 1, 2, 1);");
     EXPECT_TRUE(InitializeDataLayer(*m_app, m_steps));
     EXPECT_TRUE(platform::headless::MessageBoxLog().empty());
     ASSERT_NE(m_app->m_database, nullptr);
@@ -100,12 +100,16 @@ TEST_F(DataLayerTest, OldDatabaseIsOpenedMigratedAndHandedOn) {
     ASSERT_GE(columns.size(), 3u);
     EXPECT_EQ(std::vector<std::string>(columns.end() - 3, columns.end()),
               (std::vector<std::string>{"QuestionPyInfo", "QuestionShortPyInfo", "Question"}));
+    EXPECT_EQ(m_app->m_repository.Database(), m_app->m_database.get());
+    const FaqInfo* answer = m_app->m_repository.FindAnswer(1);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->name, L"您好");
     EXPECT_TRUE(m_app->WorkerStarted());
     EXPECT_FALSE(m_app->StopRequested());
-    EXPECT_EQ(CallsAfterShutdown(), (std::vector<std::string>{"load with database", "worker"}));
+    EXPECT_EQ(CallsAfterShutdown(), (std::vector<std::string>{"worker after load"}));
 }
 
-TEST_F(DataLayerTest, WithoutStepsOnlyTheDatabaseIsOpened) {
+TEST_F(DataLayerTest, WithoutStepsNoWorkerIsStarted) {
     qvtest::MakeFaqDb(m_dir);
     EXPECT_TRUE(InitializeDataLayer(*m_app));
     EXPECT_NE(m_app->m_database, nullptr);
