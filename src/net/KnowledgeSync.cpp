@@ -6,6 +6,7 @@
 #include "store/SQLiteException.h"
 #include "text/Encoding.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -85,7 +86,8 @@ void MergeAnswer(FaqRepository& repository, int type, const rapidxml::xml_node<>
 
 bool IsIdList(const std::string& ids) { return ids.find_first_not_of("0123456789,") == std::string::npos; }
 
-int MergeList(FaqRepository& repository, const AnswerImages* images, int type, const std::string& reply) {
+int MergeList(FaqRepository& repository, const AnswerImages* images, int type, const std::string& reply,
+              MergeMode mode) {
     const XmlReply xml(reply);
     const rapidxml::xml_node<>* root = xml.Root();
     if (!root) {
@@ -93,7 +95,10 @@ int MergeList(FaqRepository& repository, const AnswerImages* images, int type, c
     }
     std::vector<ImageWanted> wanted;
     {
-        FaqRepository::WriteBatch batch(repository);
+        std::unique_ptr<FaqRepository::WriteBatch> batch;
+        if (mode == MergeMode::OneTransaction) {
+            batch = std::make_unique<FaqRepository::WriteBatch>(repository);
+        }
         try {
             if (const auto* cates = root->first_node("cates")) {
                 for (auto* node = cates->first_node("cate"); node; node = node->next_sibling("cate")) {

@@ -15,9 +15,14 @@ namespace net {
 // Posted to the synchronisation window when the worker has finished.
 constexpr platform::MessageId kWmSyncDone = 4024;
 
-// Merges one list reply (in GBK) of type `type` into the repository, in one transaction. Images of
-// merged answers are fetched afterwards when `images` is given. 1, or -1 without `root`.
-int MergeList(FaqRepository& repository, const AnswerImages* images, int type, const std::string& reply);
+// How the rows of one list reach the database: all in one transaction, or each committed on its own
+// (thousands of commits make a first download take minutes; kept to measure the difference).
+enum class MergeMode { OneTransaction, RowByRow };
+
+// Merges one list reply (in GBK) of type `type` into the repository. Images of merged answers are
+// fetched afterwards when `images` is given. 1, or -1 without `root`.
+int MergeList(FaqRepository& repository, const AnswerImages* images, int type, const std::string& reply,
+              MergeMode mode = MergeMode::OneTransaction);
 
 // Whether `ids` is a list the server may send as quick-answer ids: digits and commas only.
 bool IsIdList(const std::string& ids);
