@@ -1,9 +1,10 @@
-// Replacements test programs may put in place of the clock and of shown message boxes, so that the
+// Replacements test programs may put in place of the clock, of shown message boxes and menus, so that the
 // same suites run against this backend without waiting for a person or a date.
 #pragma once
 
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/PopupMenu.h"
 
 #include <cstdint>
 #include <functional>
@@ -21,5 +22,11 @@ void OverrideTickCount(std::optional<std::uint32_t> ticks);
 using MessageBoxAnswerer = std::function<MsgResult(NativeWnd owner, const std::wstring& text,
                                                    const std::wstring& caption, MsgIcon icon, MsgButtons buttons)>;
 void OverrideMessageBox(MessageBoxAnswerer answerer);
+
+// While set, ShowPopupMenu asks this function for the chosen command (0: dismissed) instead of
+// showing the menu; the command is still posted to the owner as the interface says.
+using PopupMenuAnswerer = std::function<std::uint32_t(const PopupMenu& menu, NativeWnd owner, Point at,
+                                                      std::uint32_t flags, const Rect* exclude)>;
+void OverridePopupMenu(PopupMenuAnswerer answerer);
 
 }  // namespace platform::win32

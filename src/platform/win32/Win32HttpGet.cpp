@@ -1,0 +1,183 @@
+// The login's asynchronous GET through a COM XMLHTTP object: its ready-state sink posts the outcome
+// to the window on the thread that started the request.
+#include "platform/HttpGet.h"
+
+#include "platform/CodePage.h"
+#include "platform/Message.h"
+
+#include <windows.h>
+#include <ole2.h>
+#include <msxml2.h>
+
+namespace platform {
+namespace {
+
+// mingw-w64's uuid library lacks this interface id.
+const IID kIidXmlHttpRequest = {0xED8C108D, 0x4349, 0x11D2, {0x91, 0xA4, 0x00, 0xC0, 0x4F, 0x79, 0x69, 0xE8}};
+
+// Tried in this order; the first class that yields a request object is used.
+const wchar_t* const kXmlHttpClasses[] = {L"Msxml2.XMLHTTP.7.0", L"MSXML2.XMLHTTP.6.0", L"MSXML2.XMLHTTP.5.0",
+                                          L"MSXML2.XMLHTTP.4.0", L"MSXML2.XMLHTTP.3.0", L"MSXML2.XMLHTTP.2.6",
+                                          L"MSXML2.XMLHTTP",     L"Microsoft.XMLHTTP"};
+
+IXMLHTTPRequest* CreateXmlHttpRequest() {
+    for (const wchar_t* name : kXmlHttpClasses) {
+        CLSID clsid{};
+        const HRESULT resolved = name[0] == L'{' ? CLSIDFromString(name, &clsid) : CLSIDFromProgID(name, &clsid);
+        if (FAILED(resolved)) continue;
+        IUnknown* object = nullptr;
+        if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object))) ||
+            !object) {
+            continue;
+        }
+        OleRun(object);
+        IXMLHTTPRequest* request = nullptr;
+        object->QueryInterface(kIidXmlHttpRequest, reinterpret_cast<void**>(&request));
+        object->Release();
+        if (request) return request;
+    }
+    return nullptr;
+}
+
+// What the sink learned, shared with the request object the caller holds.
+struct Outcome {
+    NativeWnd notify = kNoWindow;
+    int status = 0;
+    std::string body;
+    bool done = false;
+    bool aborted = false;
+};
+
+std::string BodyOf(IXMLHTTPRequest* request) {
+    VARIANT body;
+    VariantInit(&body);
+    std::string bytes;
+    if (SUCCEEDED(request->get_responseBody(&body)) && body.vt == (VT_ARRAY | VT_UI1) && body.parray) {
+        void* data = nullptr;
+        if (SUCCEEDED(SafeArrayAccessData(body.parray, &data))) {
+            bytes.assign(static_cast<const char*>(data), body.parray->rgsabound[0].cElements);
+            SafeArrayUnaccessData(body.parray);
+        }
+    }
+    VariantClear(&body);
+    return bytes;
+}
+
+// The request's onreadystatechange: any call is a change of ready state.
+class ReadyStateSink final : public IDispatch {
+public:
+    ReadyStateSink(IXMLHTTPRequest* request, Outcome* outcome) : m_request(request), m_outcome(outcome) {
+        m_request->AddRef();
+    }
+
+    // The request object outlives its caller's handle while a reply may still arrive.
+    void Detach() { m_outcome = nullptr; }
+
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
+        if (!object) return E_POINTER;
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch)) {
+            *object = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&m_references)); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        const LONG left = InterlockedDecrement(&m_references);
+        if (left == 0) delete this;
+        return static_cast<ULONG>(left);
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        if (!m_outcome || m_outcome->done || m_outcome->aborted) return S_OK;
+        long state = 0;
+        if (FAILED(m_request->get_readyState(&state)) || state != 4) return S_OK;
+        long status = 0;
+        if (FAILED(m_request->get_status(&status))) status = 0;
+        m_outcome->status = static_cast<int>(status);
+        m_outcome->body = BodyOf(m_request);
+        m_outcome->done = true;
+        PostWindowMessage(m_outcome->notify, status == 200 ? kWmHttpGetReply : kWmHttpGetFailed, 0, 0);
+        return S_OK;
+    }
+
+private:
+    virtual ~ReadyStateSink() { m_request->Release(); }
+
+    LONG m_references = 1;
+    IXMLHTTPRequest* m_request;
+    Outcome* m_outcome;
+};
+
+class XmlHttpGet : public HttpGetRequest {
+public:
+    XmlHttpGet(IXMLHTTPRequest* request, NativeWnd notify) : m_request(request), m_sink(new ReadyStateSink(request, &m_outcome)) {
+        m_outcome.notify = notify;
+    }
+    ~XmlHttpGet() override {
+        Abort();
+        m_sink->Release();
+        m_request->Release();
+    }
+
+    bool Start(const std::string& url) {
+        BSTR method = SysAllocString(L"GET");
+        BSTR address = SysAllocString(NarrowToWide(kCodePageAnsi, url).c_str());
+        VARIANT async;
+        VariantInit(&async);
+        async.vt = VT_BOOL;
+        async.boolVal = VARIANT_TRUE;
+        VARIANT none;
+        VariantInit(&none);
+        none.vt = VT_ERROR;
+        none.scode = DISP_E_PARAMNOTFOUND;
+        HRESULT result = m_request->open(method, address, async, none, none);
+        SysFreeString(method);
+        SysFreeString(address);
+        if (FAILED(result)) return false;
+        m_request->put_onreadystatechange(m_sink);
+        VARIANT body;
+        VariantInit(&body);
+        result = m_request->send(body);
+        // A request refused at once (no connection) has already reported through the sink; one
+        // that failed without a word reports here.
+        if (FAILED(result) && !m_outcome.done) {
+            m_outcome.done = true;
+            PostWindowMessage(m_outcome.notify, kWmHttpGetFailed, 0, 0);
+        }
+        return true;
+    }
+
+    int Status() const override { return m_outcome.status; }
+    std::string ResponseBody() const override { return m_outcome.body; }
+    void Abort() override {
+        if (m_outcome.aborted) return;
+        m_outcome.aborted = true;
+        m_sink->Detach();
+        m_request->put_onreadystatechange(nullptr);
+        if (!m_outcome.done) m_request->abort();
+    }
+
+private:
+    IXMLHTTPRequest* m_request;
+    ReadyStateSink* m_sink;
+    Outcome m_outcome;
+};
+
+}  // namespace
+
+std::unique_ptr<HttpGetRequest> StartHttpGet(const std::string& url, NativeWnd notify) {
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    if (FAILED(com) && com != RPC_E_CHANGED_MODE) return nullptr;
+    IXMLHTTPRequest* request = CreateXmlHttpRequest();
+    if (!request) return nullptr;
+    auto get = std::make_unique<XmlHttpGet>(request, notify);
+    if (!get->Start(url)) return nullptr;
+    return get;
+}
+
+}  // namespace platform
