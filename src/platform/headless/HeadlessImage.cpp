@@ -39,7 +39,6 @@ struct Masks {
     std::uint32_t red = 0x00FF0000u;
     std::uint32_t green = 0x0000FF00u;
     std::uint32_t blue = 0x000000FFu;
-    std::uint32_t alpha = 0;  // none: every pixel is opaque
 };
 
 bool DecodeBmp(const std::vector<std::uint8_t>& data, Bitmap& bitmap) {
@@ -59,13 +58,12 @@ bool DecodeBmp(const std::vector<std::uint8_t>& data, Bitmap& bitmap) {
     Masks masks;
     if (compression == kBiBitFields) {
         if (bitCount != 32) return false;
-        // The masks follow a plain info header, or sit inside the larger headers (alpha from V4 on).
+        // The masks follow a plain info header, or sit at the same place inside the larger headers.
         const std::size_t at = kFileHeaderSize + kInfoHeaderSize;
         if (at + 12 > data.size()) return false;
         masks.red = Read32(data, at);
         masks.green = Read32(data, at + 4);
         masks.blue = Read32(data, at + 8);
-        if (headerSize >= 108) masks.alpha = Read32(data, at + 12);
     } else if (compression != kBiRgb) {
         return false;
     }
@@ -82,15 +80,14 @@ bool DecodeBmp(const std::vector<std::uint8_t>& data, Bitmap& bitmap) {
         const std::size_t row = pixelOffset + stride * static_cast<std::size_t>(topDown ? y : height - 1 - y);
         for (std::int64_t x = 0; x < width; ++x) {
             const std::size_t at = row + static_cast<std::size_t>(x) * bytesPerPixel;
+            // Alpha in a BMP file is ignored, as GDI+ ignores it: every pixel is opaque.
             std::uint32_t argb;
             if (bitCount == 24 || compression == kBiRgb) {
-                // The fourth byte of an uncompressed 32-bit pixel is unused, as the system treats it.
                 argb = 0xFF000000u | (static_cast<std::uint32_t>(data[at + 2]) << 16) |
                        (static_cast<std::uint32_t>(data[at + 1]) << 8) | data[at];
             } else {
                 const std::uint32_t pixel = Read32(data, at);
-                const std::uint32_t alpha = masks.alpha ? Channel(pixel, masks.alpha) : 255u;
-                argb = (alpha << 24) | (Channel(pixel, masks.red) << 16) | (Channel(pixel, masks.green) << 8) |
+                argb = 0xFF000000u | (Channel(pixel, masks.red) << 16) | (Channel(pixel, masks.green) << 8) |
                        Channel(pixel, masks.blue);
             }
             decoded.pixels[static_cast<std::size_t>(y * width + x)] = argb;
