@@ -184,6 +184,7 @@ platform::LResult SkinWindow::HandleMessage(platform::MessageId message, platfor
     platform::LResult result = HandleCustomMessage(message, wParam, lParam, handled);
     // The handler may have destroyed the window, or the object with it.
     if (handled || !life->owner || life->destroyed) return result;
+    if (HandleNativeMessage(m_wnd, m_host, m_skin.windowAttributes, message, wParam, lParam, result)) return result;
     switch (message) {
     case platform::kWmSize:
         m_host.SetClientSize({platform::LowWord(static_cast<std::uintptr_t>(lParam)),

@@ -1,7 +1,9 @@
-// What each backend supplies for painting a skinned window: its canvas, painting and repaint requests.
+// What each backend supplies for a skinned window: its canvas, painting, repaint requests and the
+// native messages only the backend understands.
 #pragma once
 
 #include "platform/Types.h"
+#include "uikit/Attributes.h"
 #include "uikit/Canvas.h"
 
 #include <memory>
@@ -16,5 +18,11 @@ std::unique_ptr<Canvas> CreateWindowCanvas(platform::NativeWnd wnd);
 void PaintWindow(platform::NativeWnd wnd, ControlHost& host, Canvas& canvas);
 // Asks for the window to be painted again.
 void InvalidateWindow(platform::NativeWnd wnd);
+// Offered every message before the window's own handling of it (native edit windows, mouse-leave
+// tracking, caption dragging over the skin's "caption" area of `windowAttributes`). True when the
+// backend answered it with `result`.
+bool HandleNativeMessage(platform::NativeWnd wnd, ControlHost& host, const AttributeList& windowAttributes,
+                         platform::MessageId message, platform::WParam wParam, platform::LParam lParam,
+                         platform::LResult& result);
 
 }  // namespace uikit

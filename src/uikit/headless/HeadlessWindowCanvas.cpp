@@ -16,4 +16,10 @@ void PaintWindow(platform::NativeWnd, ControlHost& host, Canvas& canvas) {
 // Nothing is shown, so nothing needs repainting.
 void InvalidateWindow(platform::NativeWnd) {}
 
+// The simulated desktop has no native edit windows, pointer tracking or window frames.
+bool HandleNativeMessage(platform::NativeWnd, ControlHost&, const AttributeList&, platform::MessageId, platform::WParam,
+                         platform::LParam, platform::LResult&) {
+    return false;
+}
+
 }  // namespace uikit

@@ -1,12 +1,18 @@
-// Windows painting of skinned windows with GDI: colours, borders, text and text measurement,
-// double-buffered per paint message.
+// Windows painting of skinned windows: GDI for colours, borders and text, pictures read through the
+// platform's GDI+ reader and blended with per-pixel alpha, double-buffered per paint message; native
+// edit windows in place of the edit controls, pointer-leave tracking and caption dragging.
 #include "uikit/WindowCanvas.h"
 
+#include "platform/Image.h"
 #include "uikit/ControlHost.h"
+#include "uikit/Edit.h"
 
 #include <windows.h>
+#include <richedit.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -18,13 +24,53 @@ COLORREF ToColorRef(std::uint32_t argb) { return RGB((argb >> 16) & 0xFF, (argb 
 bool IsTransparent(std::uint32_t argb) { return (argb >> 24) == 0; }
 RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
+// A picture ready for blending: premultiplied 32-bit pixels in a DIB section.
+struct Picture {
+    HBITMAP bitmap = nullptr;
+    int width = 0;
+    int height = 0;
+};
+
+Picture MakePicture(const platform::Bitmap& source, std::uint32_t mask) {
+    Picture picture;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = source.width;
+    info.bmiHeader.biHeight = -source.height;  // top row first, as the bitmap holds it
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    picture.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!picture.bitmap) return picture;
+    auto* out = static_cast<std::uint32_t*>(bits);
+    const std::uint32_t maskRgb = mask & 0x00FFFFFFu;
+    for (size_t i = 0; i < source.pixels.size(); ++i) {
+        std::uint32_t p = source.pixels[i];
+        // The skin's mask colour marks pixels that are not drawn.
+        if (mask && (p & 0x00FFFFFFu) == maskRgb) p = 0;
+        const std::uint32_t a = p >> 24;
+        const std::uint32_t r = ((p >> 16) & 0xFF) * a / 255;
+        const std::uint32_t g = ((p >> 8) & 0xFF) * a / 255;
+        const std::uint32_t b = (p & 0xFF) * a / 255;
+        out[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    picture.width = source.width;
+    picture.height = source.height;
+    return picture;
+}
+
 // A GDI canvas over a device context that the owner may switch (a memory DC for measuring
-// between paints, the back buffer while painting). Images are not drawn yet.
+// between paints, the back buffer while painting).
 class GdiCanvas : public Canvas {
 public:
-    GdiCanvas() : m_measureDc(CreateCompatibleDC(nullptr)), m_dc(m_measureDc) {}
+    GdiCanvas() : m_measureDc(CreateCompatibleDC(nullptr)), m_imageDc(CreateCompatibleDC(nullptr)), m_dc(m_measureDc) {}
     ~GdiCanvas() override {
         for (auto& entry : m_fonts) DeleteObject(entry.second);
+        for (auto& entry : m_pictures) {
+            if (entry.second.bitmap) DeleteObject(entry.second.bitmap);
+        }
+        DeleteDC(m_imageDc);
         DeleteDC(m_measureDc);
     }
     GdiCanvas(const GdiCanvas&) = delete;
@@ -72,7 +118,36 @@ public:
         SelectObject(m_dc, old);
     }
 
-    void DrawImage(const Rect&, const ImageSpec&) override {}
+    // The picture's `source` part (all of it by default) fills `dest` inside the control (all of
+    // it by default); `corner` margins of the source are kept unscaled and only the middle stretches.
+    void DrawImage(const Rect& controlRect, const ImageSpec& image) override {
+        const Picture& picture = PictureFor(image.file, image.mask);
+        if (!picture.bitmap) return;
+        Rect dest = controlRect;
+        if (image.hasDest) {
+            dest = {controlRect.left + image.dest.left, controlRect.top + image.dest.top,
+                    controlRect.left + image.dest.right, controlRect.top + image.dest.bottom};
+        }
+        Rect whole{0, 0, picture.width, picture.height};
+        Rect source = image.hasSource ? image.source.Intersect(whole) : whole;
+        if (dest.IsEmpty() || source.IsEmpty()) return;
+        HGDIOBJ old = SelectObject(m_imageDc, picture.bitmap);
+        // Corners never take more than the source or the destination has room for.
+        const int left = std::min({image.corner.left, source.Width() / 2, dest.Width() / 2});
+        const int right = std::min({image.corner.right, source.Width() - left, dest.Width() - left});
+        const int top = std::min({image.corner.top, source.Height() / 2, dest.Height() / 2});
+        const int bottom = std::min({image.corner.bottom, source.Height() - top, dest.Height() - top});
+        const int sx[4] = {source.left, source.left + left, source.right - right, source.right};
+        const int sy[4] = {source.top, source.top + top, source.bottom - bottom, source.bottom};
+        const int dx[4] = {dest.left, dest.left + left, dest.right - right, dest.right};
+        const int dy[4] = {dest.top, dest.top + top, dest.bottom - bottom, dest.bottom};
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 3; ++col) {
+                Blend({dx[col], dy[row], dx[col + 1], dy[row + 1]}, {sx[col], sy[row], sx[col + 1], sy[row + 1]});
+            }
+        }
+        SelectObject(m_imageDc, old);
+    }
 
     Size MeasureText(const std::wstring& text, const FontSpec& font) override {
         if (text.empty()) return {0, 0};
@@ -94,7 +169,6 @@ public:
         m_clips.pop_back();
     }
 
-private:
     HFONT FontFor(const FontSpec& font) {
         auto key = std::make_tuple(font.name, font.size, font.bold, font.italic, font.underline);
         auto it = m_fonts.find(key);
@@ -106,11 +180,313 @@ private:
         return handle;
     }
 
+private:
+    void Blend(const Rect& dest, const Rect& source) {
+        if (dest.IsEmpty() || source.IsEmpty()) return;
+        BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        GdiAlphaBlend(m_dc, dest.left, dest.top, dest.Width(), dest.Height(), m_imageDc, source.left, source.top,
+                      source.Width(), source.Height(), blend);
+    }
+
+    // Each file is read once per window; a file that cannot be read is remembered as such too.
+    const Picture& PictureFor(const std::wstring& file, std::uint32_t mask) {
+        auto key = std::make_pair(file, mask);
+        auto it = m_pictures.find(key);
+        if (it != m_pictures.end()) return it->second;
+        platform::Bitmap bitmap;
+        Picture picture;
+        if (platform::LoadImageFile(file, bitmap)) picture = MakePicture(bitmap, mask);
+        return m_pictures.emplace(key, picture).first->second;
+    }
+
     HDC m_measureDc;
+    HDC m_imageDc;
     HDC m_dc;
     std::vector<int> m_clips;
     std::map<std::tuple<std::wstring, int, bool, bool, bool>, HFONT> m_fonts;
+    std::map<std::pair<std::wstring, std::uint32_t>, Picture> m_pictures;
 };
+
+// ---------------------------------------------------------------------------------------------
+// Native edit windows. Chinese input methods compose into a real edit window, so each Edit and
+// RichEdit control is shown by one; the control keeps the text, the window keeps the caret.
+
+struct NativeEdit {
+    HWND wnd = nullptr;
+    bool rich = false;
+    std::wstring synced;  // the text both sides agree on
+    HBRUSH background = nullptr;
+    std::uint32_t backgroundArgb = 0;
+};
+
+// The backend's state of one skinned window (UI thread only).
+struct WindowState {
+    bool trackingLeave = false;
+    std::map<Edit*, NativeEdit> edits;
+    Control* lastFocus = nullptr;
+};
+
+std::map<HWND, WindowState>& States() {
+    static std::map<HWND, WindowState> states;
+    return states;
+}
+
+// The edit windows' own handlers, which the subclass handler passes everything else to.
+struct EditClassProc {
+    WNDPROC proc = nullptr;
+    bool keyDownNotify = false;
+};
+
+std::map<HWND, EditClassProc>& EditProcs() {
+    static std::map<HWND, EditClassProc> procs;
+    return procs;
+}
+
+bool InTree(const ControlHost& host, const Control* control) {
+    bool found = false;
+    host.ForEachControl([&](Control& c) { found = found || &c == control; });
+    return found;
+}
+
+std::wstring WindowText(HWND wnd) {
+    const int length = GetWindowTextLengthW(wnd);
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    text.resize(static_cast<size_t>(GetWindowTextW(wnd, &text[0], length + 1)));
+    return text;
+}
+
+// The edit window as a multi-line edit shows line breaks; the control keeps them as "\n".
+std::wstring ToNativeLines(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t ch : text) {
+        if (ch == L'\n') out += L'\r';
+        out += ch;
+    }
+    return out;
+}
+
+std::wstring FromNativeLines(const std::wstring& text) {
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == L'\r') {
+            if (i + 1 < text.size() && text[i + 1] == L'\n') continue;
+            out += L'\n';
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+Edit* EditOfWindow(WindowState& state, HWND child) {
+    for (auto& entry : state.edits) {
+        if (entry.second.wnd == child) return entry.first;
+    }
+    return nullptr;
+}
+
+// The edit window passes Enter and Escape to the skinned window as key-down messages, so that the
+// window's default-key response and the control's "return" follow the same road as typed keys.
+LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    const EditClassProc original = EditProcs()[wnd];
+    auto Original = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) { return CallWindowProcW(original.proc, w, m, wp, lp); };
+    const bool wantReturn = (GetWindowLongW(wnd, GWL_STYLE) & ES_WANTRETURN) != 0;
+    const bool passed = wParam == VK_ESCAPE || (wParam == VK_RETURN && !wantReturn);
+    HWND parent = GetParent(wnd);
+    switch (message) {
+    case WM_GETDLGCODE:
+        return Original(wnd, message, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_KEYDOWN:
+        if (passed) {
+            SendMessageW(parent, WM_KEYDOWN, wParam, lParam);
+            return 0;
+        }
+        if (original.keyDownNotify) {
+            // "keydownnotify": the skinned window sees every other key-down too.
+            auto* state = &States()[parent];
+            if (Edit* edit = EditOfWindow(*state, wnd)) {
+                unsigned mods = 0;
+                if (GetKeyState(VK_CONTROL) < 0) mods |= kModCtrl;
+                if (GetKeyState(VK_SHIFT) < 0) mods |= kModShift;
+                if (GetKeyState(VK_MENU) < 0) mods |= kModAlt;
+                edit->Notify(L"keydown", static_cast<std::uintptr_t>(wParam), static_cast<std::intptr_t>(mods));
+                if (!IsWindow(wnd)) return 0;
+            }
+        }
+        break;
+    case WM_CHAR:
+        if (wParam == L'\r' && !wantReturn) return 0;
+        if (wParam == 0x1B) return 0;
+        break;
+    case WM_PAINT: {
+        // The tip of an empty, unfocused edit is drawn in place of the empty window.
+        auto it = States().find(parent);
+        Edit* edit = it == States().end() ? nullptr : EditOfWindow(it->second, wnd);
+        if (!edit || GetFocus() == wnd || GetWindowTextLengthW(wnd) > 0 || edit->TipText().empty()) break;
+        LRESULT result = Original(wnd, message, wParam, lParam);
+        HDC dc = GetDC(wnd);
+        RECT client;
+        GetClientRect(wnd, &client);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(wnd, WM_GETFONT, 0, 0)));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, ToColorRef(edit->TipColor()));
+        client.left += 2;
+        DrawTextW(dc, edit->TipText().c_str(), static_cast<int>(edit->TipText().size()), &client,
+                  DT_NOPREFIX | DT_SINGLELINE | DT_END_ELLIPSIS | ((GetWindowLongW(wnd, GWL_STYLE) & ES_MULTILINE) ? 0 : DT_VCENTER));
+        SelectObject(dc, old);
+        ReleaseDC(wnd, dc);
+        return result;
+    }
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        InvalidateRect(wnd, nullptr, TRUE);  // the tip comes and goes with the focus
+        break;
+    case WM_NCDESTROY:
+        EditProcs().erase(wnd);
+        return CallWindowProcW(original.proc, wnd, message, wParam, lParam);
+    default:
+        break;
+    }
+    return Original(wnd, message, wParam, lParam);
+}
+
+bool LoadRichEditLibrary() {
+    static const bool loaded = LoadLibraryW(L"riched20.dll") != nullptr;
+    return loaded;
+}
+
+NativeEdit CreateNativeEdit(HWND parent, Edit& edit, GdiCanvas* canvas) {
+    NativeEdit native;
+    const bool multiLine = dynamic_cast<RichEdit*>(&edit) != nullptr || edit.Attribute(L"multiline") == L"true";
+    native.rich = dynamic_cast<RichEdit*>(&edit) != nullptr && LoadRichEditLibrary();
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
+    if (multiLine) {
+        style |= ES_MULTILINE | ES_AUTOVSCROLL | WS_VSCROLL;
+        if (edit.Attribute(L"wantreturn") == L"true") style |= ES_WANTRETURN;
+    } else {
+        style |= ES_AUTOHSCROLL;
+    }
+    if (edit.IsPassword()) style |= ES_PASSWORD;
+    if (edit.IsReadOnly()) style |= ES_READONLY;
+    native.wnd = CreateWindowExW(0, native.rich ? RICHEDIT_CLASSW : L"EDIT", L"", style, 0, 0, 0, 0, parent, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    if (!native.wnd) return native;
+    if (native.rich) {
+        SendMessageW(native.wnd, EM_SETTEXTMODE, TM_PLAINTEXT, 0);
+        SendMessageW(native.wnd, EM_SETEVENTMASK, 0, ENM_CHANGE);
+    }
+    if (edit.MaxChar() > 0) SendMessageW(native.wnd, EM_LIMITTEXT, static_cast<WPARAM>(edit.MaxChar()), 0);
+    if (canvas) {
+        SendMessageW(native.wnd, WM_SETFONT, reinterpret_cast<WPARAM>(canvas->FontFor(edit.Host()->Font(edit.Font()))), FALSE);
+    }
+    EditClassProc original;
+    original.keyDownNotify = edit.KeyDownNotify();
+    original.proc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(native.wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
+    EditProcs()[native.wnd] = original;
+    return native;
+}
+
+// Brings the edit windows in line with the controls after a layout: one per shown edit, at its
+// place, with its text; windows of controls that left the tree go with them.
+void SyncEdits(HWND wnd, ControlHost& host, GdiCanvas* canvas) {
+    WindowState& state = States()[wnd];
+    std::map<Edit*, NativeEdit> kept;
+    host.ForEachControl([&](Control& control) {
+        auto* edit = dynamic_cast<Edit*>(&control);
+        if (!edit) return;
+        auto it = state.edits.find(edit);
+        NativeEdit native;
+        if (it != state.edits.end()) {
+            native = it->second;
+            state.edits.erase(it);
+        } else {
+            native = CreateNativeEdit(wnd, *edit, canvas);
+            if (!native.wnd) return;
+            // The back buffer must not paint over the edit windows.
+            SetWindowLongW(wnd, GWL_STYLE, GetWindowLongW(wnd, GWL_STYLE) | WS_CLIPCHILDREN);
+        }
+        kept[edit] = native;
+        NativeEdit& placed = kept[edit];
+        if (edit->Text() != placed.synced) {
+            placed.synced = edit->Text();
+            SetWindowTextW(placed.wnd, ToNativeLines(placed.synced).c_str());  // its change notice is ignored
+        }
+        SendMessageW(placed.wnd, EM_SETREADONLY, edit->IsReadOnly(), 0);
+        const Rect area = edit->GetRect().Deflate(edit->TextPadding());
+        const bool shown = edit->IsShown() && !area.IsEmpty();
+        SetWindowPos(placed.wnd, nullptr, area.left, area.top, std::max(area.Width(), 0), std::max(area.Height(), 0),
+                     SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
+        EnableWindow(placed.wnd, edit->IsEnabledInTree());
+    });
+    for (auto& gone : state.edits) {
+        if (gone.second.background) DeleteObject(gone.second.background);
+        DestroyWindow(gone.second.wnd);
+    }
+    state.edits = std::move(kept);
+    // A program that gives an edit control the focus gives it to its window.
+    Control* focus = host.Focus();
+    if (focus != state.lastFocus) {
+        state.lastFocus = focus;
+        auto it = state.edits.find(dynamic_cast<Edit*>(focus));
+        if (it != state.edits.end() && GetFocus() != it->second.wnd) SetFocus(it->second.wnd);
+    }
+}
+
+// What the user typed or pasted reaches the control as typing would: new text and "textchanged".
+void TakeEditText(ControlHost& host, WindowState& state, HWND child) {
+    Edit* edit = EditOfWindow(state, child);
+    if (!edit || !InTree(host, edit)) return;
+    NativeEdit& native = state.edits[edit];
+    std::wstring text = FromNativeLines(WindowText(child));
+    if (text == native.synced) return;
+    native.synced = text;
+    edit->SetText(text);
+    native.synced = edit->Text();
+    edit->Notify(L"textchanged");
+}
+
+LRESULT EditColors(WindowState& state, HWND child, HDC dc) {
+    Edit* edit = EditOfWindow(state, child);
+    std::uint32_t text = edit ? edit->TextColor() : 0xFF000000u;
+    std::uint32_t back = edit && !IsTransparent(edit->BkColor()) ? edit->BkColor() : 0xFFFFFFFFu;
+    SetTextColor(dc, ToColorRef(text ? text : 0xFF000000u));
+    SetBkColor(dc, ToColorRef(back));
+    if (!edit) return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+    NativeEdit& native = state.edits[edit];
+    if (!native.background || native.backgroundArgb != back) {
+        if (native.background) DeleteObject(native.background);
+        native.background = CreateSolidBrush(ToColorRef(back));
+        native.backgroundArgb = back;
+    }
+    return reinterpret_cast<LRESULT>(native.background);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Caption dragging: the skin's "caption" area (left, top, right inset, height) moves the window
+// wherever the pointer is over decoration rather than over a control that takes input.
+
+bool IsDecoration(const Control* control) {
+    if (!control) return true;
+    static const wchar_t* const kinds[] = {L"Control", L"Label", L"Container", L"VerticalLayout", L"HorizontalLayout",
+                                           L"TabLayout", L"Progress", L"AnimatedImage"};
+    const std::wstring kind = control->ClassName();
+    return std::any_of(std::begin(kinds), std::end(kinds), [&](const wchar_t* k) { return kind == k; });
+}
+
+bool InCaption(HWND wnd, ControlHost& host, const AttributeList& windowAttributes, POINT screen) {
+    auto attr = std::find_if(windowAttributes.begin(), windowAttributes.end(),
+                             [](const auto& a) { return a.first == L"caption"; });
+    if (attr == windowAttributes.end()) return false;
+    const Rect caption = ParseRect(attr->second);
+    POINT pt = screen;
+    ScreenToClient(wnd, &pt);
+    RECT client;
+    GetClientRect(wnd, &client);
+    if (pt.x < caption.left || pt.x >= client.right - caption.right || pt.y < caption.top || pt.y >= caption.bottom)
+        return false;
+    return IsDecoration(host.ControlAt({pt.x, pt.y}));
+}
 
 }  // namespace
 
@@ -137,8 +513,68 @@ void PaintWindow(platform::NativeWnd wnd, ControlHost& host, Canvas& canvas) {
         DeleteDC(buffer);
     }
     EndPaint(hwnd, &ps);
+    SyncEdits(hwnd, host, gdi);
 }
 
 void InvalidateWindow(platform::NativeWnd wnd) { InvalidateRect(ToHwnd(wnd), nullptr, FALSE); }
+
+bool HandleNativeMessage(platform::NativeWnd wnd, ControlHost& host, const AttributeList& windowAttributes,
+                         platform::MessageId message, platform::WParam wParam, platform::LParam lParam,
+                         platform::LResult& result) {
+    HWND hwnd = ToHwnd(wnd);
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        // Without asking, Windows never says when the pointer leaves, and hover would stick.
+        WindowState& state = States()[hwnd];
+        if (!state.trackingLeave) {
+            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+            state.trackingLeave = TrackMouseEvent(&track) != FALSE;
+        }
+        return false;
+    }
+    case WM_MOUSELEAVE:
+        States()[hwnd].trackingLeave = false;
+        return false;
+    case WM_NCHITTEST: {
+        POINT screen{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (!InCaption(hwnd, host, windowAttributes, screen)) return false;
+        result = HTCAPTION;
+        return true;
+    }
+    case WM_COMMAND: {
+        HWND child = reinterpret_cast<HWND>(lParam);
+        auto it = States().find(hwnd);
+        if (!child || it == States().end() || !EditOfWindow(it->second, child)) return false;
+        const UINT code = HIWORD(wParam);
+        Edit* edit = EditOfWindow(it->second, child);
+        if (code == EN_CHANGE) TakeEditText(host, it->second, child);
+        else if (code == EN_SETFOCUS && InTree(host, edit)) {
+            it->second.lastFocus = edit;
+            host.SetFocus(edit);
+        }
+        result = 0;
+        return true;
+    }
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORSTATIC: {
+        auto it = States().find(hwnd);
+        HWND child = reinterpret_cast<HWND>(lParam);
+        if (it == States().end() || !EditOfWindow(it->second, child)) return false;
+        result = EditColors(it->second, child, reinterpret_cast<HDC>(wParam));
+        return true;
+    }
+    case WM_DESTROY: {
+        auto it = States().find(hwnd);
+        if (it == States().end()) return false;
+        for (auto& entry : it->second.edits) {
+            if (entry.second.background) DeleteObject(entry.second.background);
+        }
+        States().erase(it);  // the edit windows go with their parent
+        return false;
+    }
+    default:
+        return false;
+    }
+}
 
 }  // namespace uikit
