@@ -29,6 +29,9 @@ const wchar_t* const kSignUpPath = L"/user/showCreateCompany/";
 const wchar_t* const kPasswordResetPath = L"/pwd/";
 const wchar_t* const kWelcomePath = L"/welcome/";
 const wchar_t* const kFeaturedPath = L"/top";
+const wchar_t* const kSearchPagePath = L"/toolssearch";
+const wchar_t* const kWebSearchPath = L"/voraraveruve";
+const wchar_t* const kHelpPath = L"/help/index.html";
 
 namespace {
 
@@ -69,6 +72,10 @@ FieldMap ServerSession::ComposeFields(const std::string& ownPairs,
         fields[name] = ToUtf8(text);
     }
     return fields;
+}
+
+std::string ServerSession::ForwardUrl(const std::string& next) const {
+    return GetUrl(kForwardPath, "?" + CommonQuery() + "&next=" + next);
 }
 
 std::string ServerSession::GetUrl(const std::wstring& path, const std::string& query) const {

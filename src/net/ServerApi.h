@@ -34,6 +34,10 @@ extern const wchar_t* const kSignUpPath;
 extern const wchar_t* const kPasswordResetPath;
 extern const wchar_t* const kWelcomePath;
 extern const wchar_t* const kFeaturedPath;       // "/top"
+extern const wchar_t* const kSearchPagePath;     // "/toolssearch", on the server
+// Pages of the web site, appended to the web site base URL.
+extern const wchar_t* const kWebSearchPath;      // "/voraraveruve"
+extern const wchar_t* const kHelpPath;           // "/help/index.html"
 
 // Kinds of queued requests; kinds 2 and 5 hand their reply to the change-reply handler.
 enum RequestKind {
@@ -75,6 +79,8 @@ public:
     // The fields of a POST: the common query followed by `ownPairs` ("&key=value..." in the ANSI
     // code page) split into fields, plus the text fields, converted to UTF-8.
     FieldMap ComposeFields(const std::string& ownPairs, const std::map<std::string, std::wstring>& texts = {}) const;
+    // The address that forwards a logged-in agent to a site page: "/url?" common query "&next=" next.
+    std::string ForwardUrl(const std::string& next) const;
     // A GET URL: path, then the query text unchanged (no percent-encoding).
     std::string GetUrl(const std::wstring& path, const std::string& query) const;
 

@@ -57,6 +57,18 @@ TEST_F(TransportTest, FieldsGoOutInByteOrderOfNamesWithValuesEscaped) {
               "POST /answer/quickUpdate Zeta=2&a=&categoryName=A%26B%3DC%20D&question=%E9%80%80%E8%B4%A7&zeta=1");
 }
 
+TEST_F(TransportTest, AccountFieldsTravelInGbkAndTextsInUtf8) {
+    ClientMachine machine(m_server.BaseUrl());
+    ASSERT_EQ(machine.Login(ReferenceServer::kWang).reply.login, 1);
+    FaqInfo* category = machine.AddLocalCategory(L"王五 & Co=1");
+    ASSERT_EQ(machine.edits.AddCategory(*category).result, 1);
+    // The same two characters, once in the user id (GBK) and once in the name (UTF-8).
+    EXPECT_EQ(LastTraceLine(m_server),
+              "POST /category/add categoryName=%E7%8E%8B%E4%BA%94%20%26%20Co%3D1&clientid=client-7&companyId=acme"
+              "&diskid=0A1B2C3D4E5F&password=" + Md5Hex(ToAnsi(L"密码五")) + "&showorder=" +
+                  std::to_string(category->showOrder) + "&type=2&userId=%CD%F5%CE%E5&ver=1.0.0.1");
+}
+
 TEST_F(TransportTest, EmptyFieldsMakeAPlainGet) {
     net::PostFields(m_server.BaseUrl() + "/log?ver=1", {});
     EXPECT_EQ(LastTraceLine(m_server), "GET /log?ver=1");
@@ -73,9 +85,7 @@ TEST_F(TransportTest, ReplyRule) {
 TEST_F(TransportTest, RedirectIsFollowedToTheFinalBody) {
     ClientMachine machine(m_server.BaseUrl());
     ASSERT_EQ(machine.Login(ReferenceServer::kAlice).reply.login, 1);
-    const std::string url =
-        machine.Session().GetUrl(net::kForwardPath, "?" + machine.Session().CommonQuery() + "&next=/top");
-    const std::string page = net::PostFields(url, {});
+    const std::string page = net::PostFields(machine.Session().ForwardUrl("/top"), {});
     EXPECT_NE(page.find(ToUtf8(L"精品推荐")), std::string::npos);
 }
 
