@@ -2,6 +2,7 @@
 // another machine, public changes, deletes, edits, orders and the quick-answer list.
 #include "NetFixture.h"
 
+#include <atomic>
 #include <sstream>
 
 namespace nettest {
@@ -185,6 +186,30 @@ TEST_F(SyncTest, ForcedSyncRequestsBothListsAndQuickIdsOnlyOnce) {
         }
         return withoutQuick;
     }());
+}
+
+TEST_F(SyncTest, WorkerThreadCountsItsStepsAndPostsCompletion) {
+    ClientMachine alice(m_server.BaseUrl());
+    alice.WriteAsEarlierSession(ReferenceServer::kAlice, [&] {
+        FaqInfo* category = alice.AddLocalCategory(L"c");
+        alice.AddLocalAnswer(*category, L"a");
+        alice.AddLocalCategory(L"public, not hers to upload", kPublicType);
+    });
+    ASSERT_EQ(alice.Login(ReferenceServer::kAlice).decision, net::LoginDecision::Sync);
+    const platform::NativeWnd window = HeadlessDesktop::AddForeignWindow(L"SyncFaqInfoWnd", L"", {0, 0, 10, 10});
+    std::atomic<int> maximum{-1};
+    std::atomic<int> steps{0};
+    net::SyncJob job{alice.Session(), alice.repository, alice.edits, &alice.images, &alice.queue.DatabaseLock(), {}, {}};
+    job.progress.setMaximum = [&](int value) { maximum = value; };
+    job.progress.step = [&] { ++steps; };
+    net::SyncResult result;
+    std::thread worker(net::SyncWorker, std::cref(job), std::ref(result), window);
+    EXPECT_EQ(WaitForPosted(window, net::kWmSyncDone, net::kWmSyncDone), net::kWmSyncDone);
+    worker.join();
+    // Nothing to download; a private category and its answer to upload; the public one is not counted.
+    EXPECT_EQ(maximum, 2);
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(result.uploaded, 2);
 }
 
 TEST_F(SyncTest, ClearLocalDropsRowsNeverUploaded) {
