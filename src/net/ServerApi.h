@@ -5,6 +5,7 @@
 #include "store/LoginState.h"
 
 #include <string>
+#include <utility>
 
 namespace net {
 
@@ -65,6 +66,8 @@ public:
 
     const LoginState& Login() const { return m_login; }
     const ClientIdentity& Identity() const { return m_identity; }
+    // The identity is known only once the data layer has read it.
+    void SetIdentity(ClientIdentity identity) { m_identity = std::move(identity); }
     const std::wstring& ServerBase() const { return m_serverBase; }
     // The remembered password as conf.dat stores it (enciphered, hexadecimal).
     void SetStoredPassword(const std::wstring& stored) { m_storedPassword = stored; }
