@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,11 +95,14 @@ private:
 };
 
 struct DetectionCase {
+    const char* name;
     const wchar_t* kind;
     const wchar_t* options;
     int expectedKind;  // 0: not a chat window
     const char* expectedName;  // UTF-8; the conversation name when the window is a target
 };
+
+void PrintTo(const DetectionCase& c, std::ostream* os) { *os << c.name; }
 
 class DetectionTest : public ::testing::TestWithParam<DetectionCase> {};
 
@@ -129,22 +133,23 @@ TEST_P(DetectionTest, RecognisesTheClientFromItsWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     TestChatClients, DetectionTest,
-    ::testing::Values(DetectionCase{L"qq", L"", chat::kKindQq, "李四"},
-                      DetectionCase{L"qq", L"title=张三等3个会话", chat::kKindQq, "张三"},
-                      DetectionCase{L"qq", L"title=QQ2013", 0, ""},
-                      DetectionCase{L"qq", L"size=399x500", 0, ""},
-                      DetectionCase{L"qq", L"size=600x299", 0, ""},
-                      DetectionCase{L"frame", L"", chat::kKindWangwangFrame, "买家"},
-                      DetectionCase{L"frame-masked", L"", 0, ""},
-                      DetectionCase{L"dingtalk", L"", chat::kKindDingTalk, ""},
-                      DetectionCase{L"web", L"", chat::kKindWangwangWeb, ""},
-                      DetectionCase{L"wechat", L"", chat::kKindWeChat, ""},
-                      DetectionCase{L"wechat", L"class=ChatWnd", chat::kKindWeChat, ""},
-                      DetectionCase{L"wechat", L"size=300x500", 0, ""},
-                      DetectionCase{L"wework", L"", chat::kKindWeWork, ""},
-                      DetectionCase{L"skype", L"", chat::kKindSkype, ""},
-                      DetectionCase{L"dialog", L"", chat::kKindWangwangDialog, ""},
-                      DetectionCase{L"dialog", L"\"title=阿里旺旺 - 设置\"", 0, ""}));
+    ::testing::Values(DetectionCase{"QqConversation", L"qq", L"", chat::kKindQq, "李四"},
+                      DetectionCase{"QqSeveralConversations", L"qq", L"title=张三等3个会话", chat::kKindQq, "张三"},
+                      DetectionCase{"QqMainPanel", L"qq", L"title=QQ2013", 0, ""},
+                      DetectionCase{"QqTooNarrow", L"qq", L"size=399x500", 0, ""},
+                      DetectionCase{"QqTooLow", L"qq", L"size=600x299", 0, ""},
+                      DetectionCase{"WangwangFrame", L"frame", L"", chat::kKindWangwangFrame, "买家"},
+                      DetectionCase{"FrameWithMask", L"frame-masked", L"", 0, ""},
+                      DetectionCase{"DingTalk", L"dingtalk", L"", chat::kKindDingTalk, ""},
+                      DetectionCase{"WangwangWeb", L"web", L"", chat::kKindWangwangWeb, ""},
+                      DetectionCase{"WeChat", L"wechat", L"", chat::kKindWeChat, ""},
+                      DetectionCase{"WeChatChatWnd", L"wechat", L"class=ChatWnd", chat::kKindWeChat, ""},
+                      DetectionCase{"WeChatTooNarrow", L"wechat", L"size=300x500", 0, ""},
+                      DetectionCase{"WeWork", L"wework", L"", chat::kKindWeWork, ""},
+                      DetectionCase{"Skype", L"skype", L"", chat::kKindSkype, ""},
+                      DetectionCase{"WangwangDialog", L"dialog", L"", chat::kKindWangwangDialog, ""},
+                      DetectionCase{"OtherDialog", L"dialog", L"\"title=阿里旺旺 - 设置\"", 0, ""}),
+    [](const ::testing::TestParamInfo<DetectionCase>& info) { return std::string(info.param.name); });
 
 TEST(ClassPathTest, FindsTheEmbeddedBrowserThroughNestedWindowsOfOtherProcesses) {
     FakeChat chat(L"web");
@@ -191,12 +196,15 @@ std::string BmpFile() {
 enum class Picture { None, Bmp, Damaged };
 
 struct DeliveryCase {
+    const char* name;
     const wchar_t* kind;
     bool sendCtrl;
     Picture picture;
     bool send;
     std::vector<std::string> expected;  // "IMAGE" stands for the image file's full name
 };
+
+void PrintTo(const DeliveryCase& c, std::ostream* os) { *os << c.name; }
 
 class DeliveryTest : public ::testing::TestWithParam<DeliveryCase> {};
 
@@ -248,23 +256,24 @@ INSTANTIATE_TEST_SUITE_P(
     TestChatClients, DeliveryTest,
     ::testing::Values(
         // WeChat takes the picture as a file to copy, and the text without a line break before it.
-        DeliveryCase{L"wechat", false, Picture::Bmp, true, {"paste files IMAGE effect 1", kText, "key Enter"}},
+        DeliveryCase{"WeChatImageAsFile", L"wechat", false, Picture::Bmp, true, {"paste files IMAGE effect 1", kText, "key Enter"}},
         // The other clients take a bitmap, and the text on a new line under it.
-        DeliveryCase{L"qq", false, Picture::Bmp, true, {"paste bitmap 7x5", kTextUnderImage, "key Enter"}},
-        DeliveryCase{L"frame", false, Picture::Bmp, false, {"paste bitmap 7x5", kTextUnderImage}},
+        DeliveryCase{"QqImageAsBitmap", L"qq", false, Picture::Bmp, true, {"paste bitmap 7x5", kTextUnderImage, "key Enter"}},
+        DeliveryCase{"FrameImageNotSent", L"frame", false, Picture::Bmp, false, {"paste bitmap 7x5", kTextUnderImage}},
         // A picture that cannot be read leaves the clipboard empty for its paste; the text still goes.
-        DeliveryCase{L"qq", false, Picture::Damaged, true, {"paste nothing", kTextUnderImage, "key Enter"}},
+        DeliveryCase{"QqDamagedImage", L"qq", false, Picture::Damaged, true, {"paste nothing", kTextUnderImage, "key Enter"}},
         // The click into the input box goes 90 pixels above the bottom edge, centred.
-        DeliveryCase{L"web", false, Picture::None, true, {"click 300,410", kText, "key Enter"}},
-        DeliveryCase{L"dingtalk", false, Picture::None, true, {kText, "key Enter"}},
-        DeliveryCase{L"skype", false, Picture::None, true, {kText, "key Enter"}},
-        DeliveryCase{L"dialog", false, Picture::None, true, {kText, "key Enter"}},
+        DeliveryCase{"WangwangWebClick", L"web", false, Picture::None, true, {"click 300,410", kText, "key Enter"}},
+        DeliveryCase{"DingTalk", L"dingtalk", false, Picture::None, true, {kText, "key Enter"}},
+        DeliveryCase{"Skype", L"skype", false, Picture::None, true, {kText, "key Enter"}},
+        DeliveryCase{"WangwangDialog", L"dialog", false, Picture::None, true, {kText, "key Enter"}},
         // WeWork gets Enter as posted messages, unless Ctrl+Enter is asked for.
-        DeliveryCase{L"wework", false, Picture::None, true, {kText, "key Enter (posted)"}},
-        DeliveryCase{L"wework", true, Picture::None, true, {kText, "key Ctrl+Enter"}},
-        DeliveryCase{L"qq", true, Picture::None, true, {kText, "key Ctrl+Enter"}},
-        DeliveryCase{L"wechat", true, Picture::None, true, {kText, "key Ctrl+Enter"}},
+        DeliveryCase{"WeWorkPostedEnter", L"wework", false, Picture::None, true, {kText, "key Enter (posted)"}},
+        DeliveryCase{"WeWorkCtrlEnter", L"wework", true, Picture::None, true, {kText, "key Ctrl+Enter"}},
+        DeliveryCase{"QqCtrlEnter", L"qq", true, Picture::None, true, {kText, "key Ctrl+Enter"}},
+        DeliveryCase{"WeChatCtrlEnter", L"wechat", true, Picture::None, true, {kText, "key Ctrl+Enter"}},
         // Without the send flag the reply waits in the input box.
-        DeliveryCase{L"wechat", false, Picture::None, false, {kText}}));
+        DeliveryCase{"WeChatNotSent", L"wechat", false, Picture::None, false, {kText}}),
+    [](const ::testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
