@@ -70,15 +70,16 @@ struct WindowSpec {
     WindowProc proc;
 };
 
-// Creates the window. Before it returns, the handler receives kWmCreate; a handler that answers -1
-// refuses the creation and kNoWindow is returned. A top-level window created visible is activated
+// Creates the window. Before it returns, the handler receives kWmCreate (its first message); a
+// handler that answers -1 refuses the creation, hears kWmNcDestroy as its last message (kWmDestroy
+// before it on some systems only) and kNoWindow is returned. A top-level window created visible is activated
 // unless it has kWsExNoActivate.
 NativeWnd CreateNativeWindow(const WindowSpec& spec);
 // Destroys the window, the windows it owns and its children: each handler gets kWmDestroy, then
 // kWmNcDestroy as the last message. Its timers and queued messages go with it.
 bool DestroyNativeWindow(NativeWnd wnd);
-// What a window does with a message its handler leaves alone: kWmClose destroys the window, every
-// other message answers 0.
+// What a window does with a message its handler leaves alone: kWmClose destroys the window; the
+// program's own messages answer 0, the system's get the system's default handling.
 LResult DefaultWindowProc(NativeWnd wnd, MessageId message, WParam wParam, LParam lParam);
 
 // Safe from any thread.
@@ -93,7 +94,8 @@ bool SetWindowExStyle(NativeWnd wnd, std::uint32_t exStyle);
 
 // The window rectangle in screen coordinates (empty for a window that does not exist).
 Rect WindowRect(NativeWnd wnd);
-// The client area in client coordinates: left and top are 0.
+// The client area in client coordinates: left and top are 0. It excludes the caption and frame the
+// system draws for such styles (kWsCaption, kWsThickFrame; the headless desktop draws none).
 Rect ClientRect(NativeWnd wnd);
 Point ClientToScreen(NativeWnd wnd, Point pt);
 Point ScreenToClient(NativeWnd wnd, Point pt);
@@ -107,7 +109,8 @@ std::vector<NativeWnd> ChildWindows(NativeWnd wnd);
 // The first direct child after `after` (kNoWindow: from the first) whose class name equals
 // `className` without regard to case; kNoWindow when there is none.
 NativeWnd FindChildWindow(NativeWnd parent, NativeWnd after, const std::wstring& className);
-// Top-level windows, top of the z-order first.
+// Top-level windows, top of the z-order first: every program's, hidden ones and the system's own
+// (the headless desktop holds only the windows made on it).
 std::vector<NativeWnd> TopLevelWindows();
 // The first top-level window, in z-order, of that class (case-insensitive) and, when `title` is
 // given, that exact title.

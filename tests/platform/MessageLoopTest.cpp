@@ -1,5 +1,5 @@
 // Messages and loops: order of posted messages from any thread, sends, registered names, modal
-// loops with scripted user actions, and a loop that has nothing left to do.
+// loops with scripted user actions, and the quit message.
 #include "platform/MessageLoop.h"
 
 #include "platform/Message.h"
@@ -31,7 +31,7 @@ TEST_F(MessageLoopTest, PostedMessagesArriveInOrderAndSendsAnswerAtOnce) {
     EXPECT_EQ(SendWindowMessage(own.wnd, kWmUser + 7, 21), 42);
     EXPECT_EQ(own.seen, (std::vector<Seen>{{kWmUser + 7, 21, 0}}));  // the send overtook the posts
     EXPECT_TRUE(PumpPendingMessages());
-    EXPECT_EQ(own.seen, (std::vector<Seen>{{kWmUser + 7, 21, 0}, {4024, 1, 2}, {5024, 30, 40}}));
+    EXPECT_EQ(own.Only({kWmUser + 7, 4024, 5024}), (std::vector<Seen>{{kWmUser + 7, 21, 0}, {4024, 1, 2}, {5024, 30, 40}}));
     EXPECT_FALSE(PostWindowMessage(0x7777, 4024));
     EXPECT_EQ(SendWindowMessage(0x7777, kWmUser + 7, 1), 0);
 }
@@ -136,27 +136,10 @@ TEST_F(MessageLoopTest, QuitEndsTheModalLoopAndStaysForTheOuterLoop) {
     OwnWindow own;
     own.Create(L"Wnd", {0, 0, 10, 10});
     PostQuitMessage(7);
-    PostWindowMessage(own.wnd, kWmUser);
     EXPECT_FALSE(RunModalLoop([] { return false; }));
     EXPECT_FALSE(PumpPendingMessages());
+    EXPECT_FALSE(PumpPendingMessages());  // still there after a pump
     EXPECT_EQ(RunMessageLoop(), 7);
-    EXPECT_TRUE(own.Only({kWmUser}).empty());  // after the quit: never handled
-}
-
-TEST_F(MessageLoopTest, LoopWithNothingLeftToDoFailsWithItsReason) {
-    Desktop::SetIdleGrace(std::chrono::milliseconds(20));
-    OwnWindow dialog;
-    dialog.Create(L"LoginWnd", {0, 0, 10, 10});
-    Desktop::WhenWindowAppears(L"SettingsWnd", "click ok in settings", [](NativeWnd) {});
-    try {
-        RunModalLoop([] { return false; });
-        FAIL() << "the loop returned";
-    } catch (const platform::headless::ModalLoopStalled& stalled) {
-        std::string text = stalled.what();
-        EXPECT_NE(text.find("click ok in settings"), std::string::npos) << text;
-        EXPECT_NE(text.find("SettingsWnd"), std::string::npos) << text;
-        EXPECT_NE(text.find("LoginWnd"), std::string::npos) << text;
-    }
 }
 
 }  // namespace

@@ -1,11 +1,16 @@
 // What the platform tests need of a desktop beyond the interfaces themselves: a clean desktop per
 // test, windows of "other programs", the clock, and the record of what each window received. Only
-// this file knows the backend.
+// this file knows the backend: the headless desktop natively, the real one on Windows (the
+// suites named *Headless*Test.cpp use what only the headless desktop can do).
 #pragma once
 
 #include "platform/Message.h"
 #include "platform/Window.h"
+#ifdef _WIN32
+#include "win32/TestDesktopWin32.h"
+#else
 #include "platform/headless/HeadlessDesktop.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -14,8 +19,12 @@
 
 namespace platformtest {
 
+#ifdef _WIN32
+using Desktop = Win32Desktop;
+#else
 using Desktop = platform::headless::HeadlessDesktop;
 using platform::headless::EventKind;
+#endif
 
 class DesktopTest : public ::testing::Test {
 protected:
@@ -43,6 +52,16 @@ struct OwnWindow {
     platform::NativeWnd wnd = platform::kNoWindow;
     std::vector<Seen> seen;
     std::function<bool(platform::MessageId, platform::WParam, platform::LParam, platform::LResult&)> react;
+
+    OwnWindow() = default;
+    OwnWindow(const OwnWindow&) = delete;
+    OwnWindow& operator=(const OwnWindow&) = delete;
+    // The handler refers to this object: the window goes first, without the test's reactions,
+    // whose captures may already be gone.
+    ~OwnWindow() {
+        react = nullptr;
+        if (wnd != platform::kNoWindow && platform::IsWindow(wnd)) platform::DestroyNativeWindow(wnd);
+    }
 
     platform::NativeWnd Create(const std::wstring& className, const platform::Rect& rect,
                                std::uint32_t style = platform::kWsPopup | platform::kWsVisible,
@@ -74,6 +93,17 @@ struct OwnWindow {
         return result;
     }
 };
+
+// The top-level windows among `windows`, top of the z-order first (a real desktop has others too).
+inline std::vector<platform::NativeWnd> ZOrderOf(const std::vector<platform::NativeWnd>& windows) {
+    std::vector<platform::NativeWnd> result;
+    for (platform::NativeWnd wnd : platform::TopLevelWindows()) {
+        for (platform::NativeWnd wanted : windows) {
+            if (wnd == wanted) result.push_back(wnd);
+        }
+    }
+    return result;
+}
 
 inline platform::NativeWnd ForeignWindow(const std::wstring& className, const std::wstring& title,
                                          const platform::Rect& rect, platform::NativeWnd parent = platform::kNoWindow) {

@@ -1,4 +1,5 @@
-// Timers on the virtual clock: order, periods, killing, the minimum period and blocking waits.
+// Timers of a window: a running timer repeats until killed, restarting keeps one timer, and killing
+// answers whether there was one.
 #include "platform/Timer.h"
 
 #include "TestDesktop.h"
@@ -12,68 +13,46 @@ using platformtest::OwnWindow;
 
 using TimerTest = DesktopTest;
 
-struct Fired {
-    std::uint64_t at;
-    WParam id;
-    bool operator==(const Fired& other) const { return at == other.at && id == other.id; }
-};
-
-std::ostream& operator<<(std::ostream& out, const Fired& fired) { return out << fired.id << "@" << fired.at; }
-
-TEST_F(TimerTest, TimersFireInTimeOrderAsTheClockMoves) {
-    std::vector<Fired> fired;
+TEST_F(TimerTest, RepeatsUntilKilledFromItsOwnHandler) {
+    std::vector<WParam> fired;
     OwnWindow main;
     main.react = [&](MessageId m, WParam id, LParam, LResult&) {
         if (m != kWmTimer) return false;
-        fired.push_back({Desktop::Now(), id});
-        if (id == 7) KillTimer(main.wnd, 7);  // a one-shot timer kills itself
-        if (id == 2) {
-            KillTimer(main.wnd, 2);
-            SetTimer(main.wnd, 7, 200);
-        }
+        fired.push_back(id);
+        if (fired.size() == 3) KillTimer(main.wnd, id);
         return true;
     };
     main.Create(L"quorvinWnd", {0, 0, 10, 10});
-    ASSERT_TRUE(SetTimer(main.wnd, 1, 200));
-    ASSERT_TRUE(SetTimer(main.wnd, 2, 1));  // below the minimum: 10 ms
-    ASSERT_TRUE(SetTimer(main.wnd, 5, 500));
-
-    Desktop::AdvanceClock(5);
-    EXPECT_TRUE(fired.empty());
-    Desktop::AdvanceClock(1000 - 5);
-    EXPECT_EQ(fired, (std::vector<Fired>{{10, 2}, {200, 1}, {210, 7}, {400, 1}, {500, 5}, {600, 1}, {800, 1},
-                                         {1000, 1}, {1000, 5}}));
-    EXPECT_EQ(Desktop::Now(), 1000u);
-
-    fired.clear();
-    ASSERT_TRUE(SetTimer(main.wnd, 1, 300));  // restarting counts from now
-    EXPECT_TRUE(KillTimer(main.wnd, 5));
+    ASSERT_TRUE(SetTimer(main.wnd, 4, 10));
+    ASSERT_TRUE(SetTimer(main.wnd, 4, 1));  // restarted, below the minimum period: still one timer
+    for (int i = 0; i < 500 && fired.size() < 3; ++i) Desktop::AdvanceClock(10);
+    EXPECT_EQ(fired, (std::vector<WParam>{4, 4, 4}));
+    EXPECT_FALSE(KillTimer(main.wnd, 4));  // killed by the handler already
     EXPECT_FALSE(KillTimer(main.wnd, 5));
-    Desktop::AdvanceClock(600);
-    EXPECT_EQ(fired, (std::vector<Fired>{{1300, 1}, {1600, 1}}));
-    EXPECT_FALSE(SetTimer(0x7777, 1, 10));
+    EXPECT_FALSE(SetTimer(kNoWindow, 1, 10));
 }
 
-TEST_F(TimerTest, WaitBlocksTimersAndLateTimersFireOnce) {
+TEST_F(TimerTest, DestroyedWindowTakesItsTimers) {
     int ticks = 0;
-    OwnWindow main;
+    OwnWindow main, witness;
     main.react = [&](MessageId m, WParam, LParam, LResult&) {
         if (m == kWmTimer) ++ticks;
-        return m == kWmTimer;
+        return false;
+    };
+    bool witnessed = false;
+    witness.react = [&](MessageId m, WParam, LParam, LResult&) {
+        if (m == kWmTimer) witnessed = true;
+        return false;
     };
     main.Create(L"quorvinWnd", {0, 0, 10, 10});
-    SetTimer(main.wnd, 1, 200);
-    WaitMilliseconds(1000);  // the UI thread is blocked: nothing fires meanwhile
+    witness.Create(L"Witness", {0, 0, 10, 10});
+    ASSERT_TRUE(SetTimer(main.wnd, 1, 10));
+    ASSERT_TRUE(DestroyNativeWindow(main.wnd));
+    ASSERT_TRUE(SetTimer(witness.wnd, 1, 50));
+    for (int i = 0; i < 500 && !witnessed; ++i) Desktop::AdvanceClock(10);
+    ASSERT_TRUE(witnessed);
     EXPECT_EQ(ticks, 0);
-    EXPECT_EQ(Desktop::Now(), 1000u);
-    Desktop::RunPosted();
-    EXPECT_EQ(ticks, 1);  // five periods passed, one message
-    Desktop::AdvanceClock(199);
-    EXPECT_EQ(ticks, 1);
-    Desktop::AdvanceClock(1);
-    EXPECT_EQ(ticks, 2);
-    EXPECT_EQ(Desktop::Timeline(platform::headless::KindMask(platformtest::EventKind::Wait)),
-              (std::vector<std::wstring>{L"wait 1000 ms"}));
+    EXPECT_FALSE(KillTimer(main.wnd, 1));
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ using WindowTest = DesktopTest;
 
 TEST_F(WindowTest, CreateReportsToHandlerAndAnswersQueries) {
     OwnWindow own;
-    NativeWnd wnd = own.Create(L"LoginWnd", {100, 50, 500, 350}, kWsPopup | kWsVisible | kWsCaption, kNoWindow,
-                               kWsExToolWindow);
+    // Frameless, as the program's skinned windows are: the client area is the whole window.
+    NativeWnd wnd = own.Create(L"LoginWnd", {100, 50, 500, 350}, kWsPopup | kWsVisible, kNoWindow, kWsExToolWindow);
     ASSERT_NE(wnd, kNoWindow);
     ASSERT_FALSE(own.seen.empty());
     EXPECT_EQ(own.seen.front().message, kWmCreate);
@@ -41,7 +41,8 @@ TEST_F(WindowTest, CreateReportsToHandlerAndAnswersQueries) {
         return m == kWmCreate;
     };
     EXPECT_EQ(refused.Create(L"Refused", {0, 0, 10, 10}), kNoWindow);
-    EXPECT_EQ(refused.Only({kWmDestroy, kWmNcDestroy}).size(), 2u);
+    ASSERT_FALSE(refused.seen.empty());
+    EXPECT_EQ(refused.seen.back().message, kWmNcDestroy);
     EXPECT_EQ(FindTopLevelWindow(L"Refused"), kNoWindow);
 }
 
@@ -125,6 +126,7 @@ TEST_F(WindowTest, ZOrderPlacement) {
     NativeWnd b = ForeignWindow(L"B", L"", {0, 0, 10, 10});
     NativeWnd c = ForeignWindow(L"C", L"", {0, 0, 10, 10});
     NativeWnd bar = ForeignWindow(L"Bar", L"", {0, 0, 10, 10});
+    const NativeWnd foreground = GetForegroundWindow();
     // Newest on top: bar, c, b, a.
     struct Case {
         const char* name;
@@ -144,11 +146,11 @@ TEST_F(WindowTest, ZOrderPlacement) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         ASSERT_TRUE(SetWindowPos(test.wnd, test.insertAfter, 0, 0, 0, 0, kSwpNoMove | kSwpNoSize | kSwpNoActivate));
-        EXPECT_EQ(TopLevelWindows(), test.expected);
+        EXPECT_EQ(platformtest::ZOrderOf({a, b, c, bar}), test.expected);
         EXPECT_EQ((WindowExStyle(test.wnd) & kWsExTopmost) != 0, test.topmost);
     }
     EXPECT_FALSE(SetWindowPos(a, 0x7777, 0, 0, 0, 0, kSwpNoMove | kSwpNoSize));  // no such window
-    EXPECT_EQ(GetForegroundWindow(), kNoWindow);  // nothing above asked for activation
+    EXPECT_EQ(GetForegroundWindow(), foreground);  // nothing above asked for activation
 }
 
 TEST_F(WindowTest, MoveAndSizeReachTheHandler) {
@@ -167,7 +169,7 @@ TEST_F(WindowTest, MoveAndSizeReachTheHandler) {
 
 TEST_F(WindowTest, ForegroundFollowsActivationRules) {
     NativeWnd chat = ForeignWindow(L"WeChatMainWndForPC", L"张三", {100, 100, 700, 600});
-    EXPECT_EQ(GetForegroundWindow(), kNoWindow);  // another program's new window takes nothing
+    EXPECT_NE(GetForegroundWindow(), chat);  // another program's new window takes nothing
     ASSERT_TRUE(SetForegroundWindow(chat));
     EXPECT_EQ(GetForegroundWindow(), chat);
 
@@ -180,7 +182,7 @@ TEST_F(WindowTest, ForegroundFollowsActivationRules) {
     EXPECT_FALSE(EnableWindow(bar.wnd, false));
     EXPECT_FALSE(IsWindowEnabled(bar.wnd));
     ASSERT_TRUE(BringWindowToTop(bar.wnd));
-    EXPECT_EQ(TopLevelWindows().front(), bar.wnd);
+    EXPECT_EQ(platformtest::ZOrderOf({chat, bar.wnd}).front(), bar.wnd);
     EXPECT_EQ(GetForegroundWindow(), chat);
     EXPECT_TRUE(EnableWindow(bar.wnd, true));
     ASSERT_TRUE(BringWindowToTop(bar.wnd));

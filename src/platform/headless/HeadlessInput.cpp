@@ -161,7 +161,11 @@ void RecordMouse(MessageId message) {
     event.point = state.cursor;
     Record(std::move(event));
     Point client = ScreenToClient(target, state.cursor);
-    QueueInput(target, message, 0, MakeLParam(client.x, client.y));
+    // As the system's mouse messages: the button going down and the modifier keys held.
+    WParam keys = message == kWmLButtonDown ? 0x0001u : message == kWmRButtonDown ? 0x0002u : 0u;
+    if (state.keyboard[kVkShift] & 0x80) keys |= 0x0004u;
+    if (state.keyboard[kVkControl] & 0x80) keys |= 0x0008u;
+    QueueInput(target, message, keys, MakeLParam(client.x, client.y));
 }
 
 }  // namespace

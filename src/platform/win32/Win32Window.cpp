@@ -257,6 +257,15 @@ bool SetWindowPos(NativeWnd wnd, NativeWnd insertAfter, int x, int y, int cx, in
     const bool special = insertAfter == kInsertTop || insertAfter == kInsertBottom || insertAfter == kInsertTopmost ||
                          insertAfter == kInsertNoTopmost;
     if (!(flags & kSwpNoZOrder) && !special && !IsWindow(insertAfter)) return false;
+    // Placed behind a window, a top-level window joins that window's band (topmost or not); some
+    // systems leave the band alone, so the band is changed first.
+    if (!(flags & kSwpNoZOrder) && !special && !(WindowStyle(wnd) & kWsChild)) {
+        const bool topmost = (WindowExStyle(insertAfter) & kWsExTopmost) != 0;
+        if (topmost != ((WindowExStyle(wnd) & kWsExTopmost) != 0)) {
+            ::SetWindowPos(H(wnd), topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                           SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        }
+    }
     return ::SetWindowPos(H(wnd), InsertAfterHandle(insertAfter), x, y, cx, cy, flags) != FALSE;
 }
 
@@ -264,7 +273,14 @@ bool MoveWindow(NativeWnd wnd, const Rect& rect) {
     return SetWindowPos(wnd, kNoWindow, rect.left, rect.top, rect.Width(), rect.Height(), kSwpNoZOrder | kSwpNoActivate);
 }
 
-bool BringWindowToTop(NativeWnd wnd) { return IsWindow(wnd) && ::BringWindowToTop(H(wnd)) != FALSE; }
+bool BringWindowToTop(NativeWnd wnd) {
+    if (!IsWindow(wnd)) return false;
+    // A disabled window comes up without taking the foreground, which not every system ensures.
+    if (!::IsWindowEnabled(H(wnd))) {
+        return ::SetWindowPos(H(wnd), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE) != FALSE;
+    }
+    return ::BringWindowToTop(H(wnd)) != FALSE;
+}
 
 NativeWnd GetForegroundWindow() { return N(::GetForegroundWindow()); }
 

@@ -1,4 +1,4 @@
-// The embedded web view's script bridge, a foreign browser's document address, and the
+// On the headless desktop: the embedded web view's script bridge, a foreign browser's document address and the
 // asynchronous GET whose outcome reaches a window as a message.
 #include "platform/HttpGet.h"
 #include "platform/WebView.h"
@@ -13,7 +13,7 @@ using platformtest::ForeignWindow;
 using platformtest::OwnWindow;
 using platformtest::Seen;
 
-using WebTest = DesktopTest;
+using WebHeadlessTest = DesktopTest;
 
 class Listener : public WebViewListener {
 public:
@@ -35,7 +35,7 @@ public:
     std::vector<std::wstring> calls;
 };
 
-TEST_F(WebTest, PagesLoadInOrderAndCallBothWays) {
+TEST_F(WebHeadlessTest, PagesLoadInOrderAndCallBothWays) {
     OwnWindow host;
     host.Create(L"CRegisterWebWnd", {0, 0, 600, 650});
     auto view = CreateWebView(host.wnd);
@@ -94,14 +94,14 @@ TEST_F(WebTest, PagesLoadInOrderAndCallBothWays) {
     EXPECT_TRUE(Desktop::WebViews().empty());
 }
 
-TEST_F(WebTest, DocumentAddressOfAForeignBrowserWindow) {
+TEST_F(WebHeadlessTest, DocumentAddressOfAForeignBrowserWindow) {
     NativeWnd browser = ForeignWindow(L"Internet Explorer_Server", L"", {0, 0, 10, 10});
     EXPECT_EQ(DocumentAddressOfWindow(browser), L"");
     Desktop::SetDocumentAddress(browser, L"http://im/chat?&uid=cntaobao%D5%C5&x=1");
     EXPECT_EQ(DocumentAddressOfWindow(browser), L"http://im/chat?&uid=cntaobao%D5%C5&x=1");
 }
 
-TEST_F(WebTest, HttpGetOutcomeArrivesAsAMessage) {
+TEST_F(WebHeadlessTest, HttpGetOutcomeArrivesAsAMessage) {
     OwnWindow login;
     login.Create(L"LoginWnd", {0, 0, 10, 10});
     login.seen.clear();
