@@ -221,7 +221,6 @@ struct NativeEdit {
 
 // The backend's state of one skinned window (UI thread only).
 struct WindowState {
-    bool trackingLeave = false;
     std::map<Edit*, NativeEdit> edits;
     Control* lastFocus = nullptr;
 };
@@ -235,6 +234,7 @@ std::map<HWND, WindowState>& States() {
 struct EditClassProc {
     WNDPROC proc = nullptr;
     bool keyDownNotify = false;
+    bool wantReturn = false;  // Enter breaks the line instead of going to the window
 };
 
 std::map<HWND, EditClassProc>& EditProcs() {
@@ -290,7 +290,7 @@ Edit* EditOfWindow(WindowState& state, HWND child) {
 LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const EditClassProc original = EditProcs()[wnd];
     auto Original = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) { return CallWindowProcW(original.proc, w, m, wp, lp); };
-    const bool wantReturn = (GetWindowLongW(wnd, GWL_STYLE) & ES_WANTRETURN) != 0;
+    const bool wantReturn = original.wantReturn;
     const bool passed = wParam == VK_ESCAPE || (wParam == VK_RETURN && !wantReturn);
     HWND parent = GetParent(wnd);
     switch (message) {
@@ -381,6 +381,7 @@ NativeEdit CreateNativeEdit(HWND parent, Edit& edit, GdiCanvas* canvas) {
     }
     EditClassProc original;
     original.keyDownNotify = edit.KeyDownNotify();
+    original.wantReturn = (style & ES_WANTRETURN) != 0;
     original.proc = reinterpret_cast<WNDPROC>(
         SetWindowLongPtrW(native.wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc)));
     EditProcs()[native.wnd] = original;
@@ -524,17 +525,13 @@ bool HandleNativeMessage(platform::NativeWnd wnd, ControlHost& host, const Attri
     HWND hwnd = ToHwnd(wnd);
     switch (message) {
     case WM_MOUSEMOVE: {
-        // Without asking, Windows never says when the pointer leaves, and hover would stick.
-        WindowState& state = States()[hwnd];
-        if (!state.trackingLeave) {
-            TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
-            state.trackingLeave = TrackMouseEvent(&track) != FALSE;
-        }
+        // Without asking, Windows never says when the pointer leaves, and hover would stick. Asked
+        // at every move: a request made while the pointer was elsewhere (a move message that did not
+        // come from the pointer) may have been dropped without a leave.
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
+        TrackMouseEvent(&track);
         return false;
     }
-    case WM_MOUSELEAVE:
-        States()[hwnd].trackingLeave = false;
-        return false;
     case WM_NCHITTEST: {
         POINT screen{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         if (!InCaption(hwnd, host, windowAttributes, screen)) return false;

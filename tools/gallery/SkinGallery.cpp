@@ -1,0 +1,459 @@
+// The skin gallery: opens the sample skin with every control kind in a real window, checks how the
+// controls behave there (found by name, clicks, hover and its end, native edit windows, caption
+// dragging, window styles), and saves a PNG picture of the window for people to look at.
+//   qv_skin_gallery.exe <gallery.xml> <picture.png>
+// Writes one line per check to standard output and to <picture>.txt; exits 0 when every check holds.
+#include "platform/Image.h"
+#include "uikit/Button.h"
+#include "uikit/Container.h"
+#include "uikit/Edit.h"
+#include "uikit/SkinWindow.h"
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The program's own control of the sample skin.
+class TagBar : public uikit::HorizontalLayout {
+public:
+    std::wstring ClassName() const override { return L"TagBar"; }
+};
+
+class GalleryWindow : public uikit::SkinWindow {
+public:
+    std::vector<std::pair<std::wstring, std::wstring>> seen;  // notification type, sender name
+
+    bool Saw(const std::wstring& type, const std::wstring& sender) const {
+        for (const auto& s : seen) {
+            if (s.first == type && s.second == sender) return true;
+        }
+        return false;
+    }
+
+protected:
+    std::wstring GetWindowClassName() const override { return L"QvSkinGallery"; }
+    std::wstring GetSkinFile() const override { return L"gallery.xml"; }
+    void Notify(uikit::Notification& n) override { seen.emplace_back(n.type, n.sender ? n.sender->Name() : L""); }
+    std::unique_ptr<uikit::Control> CreateControl(const std::wstring& elementName) override {
+        if (elementName == L"TagBar") return std::make_unique<TagBar>();
+        return nullptr;
+    }
+};
+
+std::string Utf8(const std::wstring& text) {
+    int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), &out[0], size, nullptr, nullptr);
+    return out;
+}
+
+// The results, on standard output (when there is one) and in a file beside the picture.
+class Report {
+public:
+    explicit Report(const std::wstring& path) : m_file(_wfopen(path.c_str(), L"wb")) {}
+    ~Report() {
+        if (m_file) std::fclose(m_file);
+    }
+    Report(const Report&) = delete;
+    Report& operator=(const Report&) = delete;
+
+    void Check(bool ok, const std::wstring& what) {
+        if (!ok) m_failed = true;
+        Line((ok ? L"ok    " : L"FAIL  ") + what);
+    }
+    void Line(const std::wstring& text) {
+        std::string line = Utf8(text) + "\n";
+        if (m_file) std::fwrite(line.data(), 1, line.size(), m_file);
+        HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+        DWORD written = 0;
+        if (out && out != INVALID_HANDLE_VALUE) WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    }
+    bool Failed() const { return m_failed; }
+
+private:
+    std::FILE* m_file;
+    bool m_failed = false;
+};
+
+// Runs what the window has been sent or posted, and what that causes in turn.
+void Pump(int rounds = 5) {
+    for (int i = 0; i < rounds; ++i) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(20);
+    }
+}
+
+bool EncoderFor(const wchar_t* mimeType, CLSID& clsid) {
+    UINT count = 0;
+    UINT size = 0;
+    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
+    std::vector<BYTE> buffer(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
+    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < count; ++i) {
+        if (wcscmp(codecs[i].MimeType, mimeType) == 0) {
+            clsid = codecs[i].Clsid;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Save(Gdiplus::Bitmap& bitmap, const std::wstring& path, const wchar_t* mimeType) {
+    CLSID clsid;
+    return EncoderFor(mimeType, clsid) && bitmap.Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok;
+}
+
+void FillRounded(Gdiplus::Graphics& g, Gdiplus::Brush& brush, int x, int y, int w, int h, int r) {
+    g.FillRectangle(&brush, x + r, y, w - 2 * r, h);
+    g.FillRectangle(&brush, x, y + r, w, h - 2 * r);
+    g.FillEllipse(&brush, x, y, 2 * r, 2 * r);
+    g.FillEllipse(&brush, x + w - 2 * r, y, 2 * r, 2 * r);
+    g.FillEllipse(&brush, x, y + h - 2 * r, 2 * r, 2 * r);
+    g.FillEllipse(&brush, x + w - 2 * r, y + h - 2 * r, 2 * r, 2 * r);
+}
+
+// A four-colour GIF of a ring, written by hand: the system's GIF encoder is not found everywhere
+// (and under Wine writes no pixels). The LZW stream stays at three-bit codes by starting the code
+// table again after every two pixels, which every decoder must accept.
+bool WriteSpinnerGif(const std::wstring& path) {
+    const int size = 20;
+    std::string gif = "GIF89a";
+    auto put16 = [&](int v) {
+        gif += static_cast<char>(v & 0xFF);
+        gif += static_cast<char>(v >> 8);
+    };
+    put16(size);
+    put16(size);
+    gif += static_cast<char>(0x81);  // global colour table of 4 entries
+    gif += '\0';
+    gif += '\0';
+    const unsigned char palette[12] = {255, 255, 255, 6, 100, 176, 160, 200, 230, 0, 0, 0};
+    gif.append(reinterpret_cast<const char*>(palette), sizeof palette);
+    gif += ',';
+    put16(0);
+    put16(0);
+    put16(size);
+    put16(size);
+    gif += '\0';
+    gif += '\2';  // minimum code size
+    std::string data;
+    unsigned bits = 0;
+    int count = 0;
+    auto code = [&](unsigned value) {
+        bits |= value << count;
+        count += 3;
+        while (count >= 8) {
+            data += static_cast<char>(bits & 0xFF);
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const unsigned kClear = 4;
+    const unsigned kEnd = 5;
+    for (int i = 0; i < size * size; ++i) {
+        if (i % 2 == 0) code(kClear);
+        const int x = i % size - size / 2;
+        const int y = i / size - size / 2;
+        const int d2 = x * x + y * y;
+        code(d2 >= 36 && d2 <= 72 ? (x < 0 && y < 0 ? 2u : 1u) : 0u);
+    }
+    code(kEnd);
+    if (count > 0) data += static_cast<char>(bits & 0xFF);
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        gif += static_cast<char>(n);
+        gif += data.substr(at, n);
+    }
+    gif += '\0';
+    gif += ';';
+    std::FILE* file = _wfopen(path.c_str(), L"wb");
+    if (!file) return false;
+    const bool written = std::fwrite(gif.data(), 1, gif.size(), file) == gif.size();
+    return std::fclose(file) == 0 && written;
+}
+
+// The pictures the sample skin names, drawn here with transparency so that the skin folder needs
+// no binary files: a close button (normal and hot halves), check boxes, a nine-grid button, a spinner.
+bool MakeSkinPictures(const std::wstring& skinDir) {
+    using namespace Gdiplus;
+    CreateDirectoryW((skinDir + L"misc").c_str(), nullptr);
+    CreateDirectoryW((skinDir + L"control").c_str(), nullptr);
+    bool ok = true;
+    {
+        Bitmap close(40, 20, PixelFormat32bppARGB);
+        Graphics g(&close);
+        g.SetSmoothingMode(SmoothingModeAntiAlias);
+        Pen grey(Color(255, 90, 90, 90), 2.0f);
+        g.DrawLine(&grey, 5, 5, 15, 15);
+        g.DrawLine(&grey, 15, 5, 5, 15);
+        SolidBrush red(Color(255, 220, 60, 50));
+        g.FillEllipse(&red, 21, 1, 18, 18);
+        Pen white(Color(255, 255, 255, 255), 2.0f);
+        g.DrawLine(&white, 25, 5, 35, 15);
+        g.DrawLine(&white, 35, 5, 25, 15);
+        ok = Save(close, skinDir + L"misc\\close.png", L"image/png") && ok;
+    }
+    for (int checked = 0; checked < 2; ++checked) {
+        Bitmap box(16, 16, PixelFormat32bppARGB);
+        Graphics g(&box);
+        g.SetSmoothingMode(SmoothingModeAntiAlias);
+        SolidBrush frame(checked ? Color(255, 6, 100, 176) : Color(255, 150, 150, 150));
+        SolidBrush inside(checked ? Color(255, 6, 100, 176) : Color(255, 255, 255, 255));
+        FillRounded(g, frame, 1, 1, 14, 14, 3);
+        FillRounded(g, inside, 2, 2, 12, 12, 2);
+        if (checked) {
+            Pen tick(Color(255, 255, 255, 255), 2.0f);
+            g.DrawLine(&tick, 4, 8, 7, 11);
+            g.DrawLine(&tick, 7, 11, 12, 4);
+        }
+        ok = Save(box, skinDir + (checked ? L"control\\checked.png" : L"control\\unchecked.png"), L"image/png") && ok;
+    }
+    {
+        Bitmap send(28, 28, PixelFormat32bppARGB);
+        Graphics g(&send);
+        g.SetSmoothingMode(SmoothingModeAntiAlias);
+        SolidBrush blue(Color(255, 47, 153, 68));
+        FillRounded(g, blue, 0, 0, 28, 28, 5);
+        ok = Save(send, skinDir + L"control\\send_normal.png", L"image/png") && ok;
+    }
+    ok = WriteSpinnerGif(skinDir + L"misc\\loading.gif") && ok;
+    return ok;
+}
+
+// What the screen shows of the window, as a PNG file.
+bool SaveScreenshot(HWND wnd, const std::wstring& path) {
+    RECT rect;
+    GetWindowRect(wnd, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP shot = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, shot);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
+    SelectObject(memory, old);
+    bool ok;
+    {
+        Gdiplus::Bitmap picture(shot, nullptr);
+        ok = Save(picture, path, L"image/png");
+    }
+    DeleteObject(shot);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+POINT ClientCentre(const uikit::Control& control) {
+    const uikit::Rect& r = control.GetRect();
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+LPARAM PointParam(POINT pt) { return MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)); }
+
+// A click as the mouse makes it: move, press, release at the control's middle.
+void Click(HWND wnd, const uikit::Control& control) {
+    const LPARAM at = PointParam(ClientCentre(control));
+    PostMessageW(wnd, WM_MOUSEMOVE, 0, at);
+    PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(wnd, WM_LBUTTONUP, 0, at);
+    Pump();
+}
+
+std::wstring ClassOf(HWND wnd) {
+    wchar_t name[64] = {};
+    GetClassNameW(wnd, name, 64);
+    return name;
+}
+
+// The native window shown in place of an edit control.
+HWND NativeEditOf(HWND wnd, const uikit::Control& control) {
+    HWND child = ChildWindowFromPointEx(wnd, ClientCentre(control), CWP_SKIPINVISIBLE);
+    return child == wnd ? nullptr : child;
+}
+
+std::wstring TextOf(HWND wnd) {
+    wchar_t buffer[256] = {};
+    GetWindowTextW(wnd, buffer, 256);
+    return buffer;
+}
+
+// Characters as the keyboard (or an input method's result) delivers them; Enter also as its key.
+void Type(HWND edit, const std::wstring& text) {
+    SetFocus(edit);
+    for (wchar_t ch : text) {
+        if (ch == L'\r') SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+        SendMessageW(edit, WM_CHAR, ch, 1);
+    }
+    Pump();
+}
+
+int Run(const std::wstring& galleryXml, const std::wstring& picture) {
+    Report report(picture.substr(0, picture.find_last_of(L'.')) + L".txt");
+
+    // A private resource root holding the sample skin and its pictures.
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring root = std::wstring(temp) + L"qv-gallery-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    const std::wstring skinDir = root + L"skins\\default\\";
+    CreateDirectoryW(root.c_str(), nullptr);
+    CreateDirectoryW((root + L"skins").c_str(), nullptr);
+    CreateDirectoryW(skinDir.c_str(), nullptr);
+    report.Check(CopyFileW(galleryXml.c_str(), (skinDir + L"gallery.xml").c_str(), FALSE) != FALSE,
+                 L"sample skin copied from " + galleryXml);
+    report.Check(MakeSkinPictures(skinDir), L"skin pictures written as PNG and GIF");
+    platform::Bitmap spinner;
+    report.Check(platform::LoadImageFile(skinDir + L"misc\\loading.gif", spinner) && spinner.width == 20 &&
+                     spinner.pixels[0] == 0xFFFFFFFFu && spinner.pixels[10 * 20 + 17] == 0xFF0664B0u,
+                 L"GIF read back with its size and colours");
+    platform::Bitmap close;
+    report.Check(platform::LoadImageFile(skinDir + L"misc\\close.png", close) && close.width == 40 && close.height == 20 &&
+                     (close.pixels[0] >> 24) == 0 && close.pixels[23 + 10 * 40] == 0xFFDC3C32u,
+                 L"PNG read back with its size, transparency and colours");
+    uikit::SkinWindow::SetResourceRoot(root);
+
+    GalleryWindow gallery;
+    HWND wnd = reinterpret_cast<HWND>(gallery.Create(platform::kNoWindow, L"控件一览", WS_POPUP | WS_VISIBLE, 0,
+                                                     {40, 40, 440, 640}));
+    report.Check(wnd != nullptr, L"window created from the sample skin" +
+                                     (gallery.SkinError().empty() ? std::wstring() : L": " + gallery.SkinError()));
+    if (!wnd) return 1;
+    UpdateWindow(wnd);
+    Pump();
+
+    static const wchar_t* const kNames[] = {L"title", L"closebtn", L"userinfo", L"faqTabBtn", L"noteTabBtn", L"saveinfo",
+                                            L"autologin", L"username", L"password", L"faqansweredit", L"typecombo",
+                                            L"switchfaqnote", L"faq_list", L"webnote", L"faqtreeview", L"progress",
+                                            L"loading", L"tagContainer", L"okbtn", L"cancelbtn"};
+    std::wstring missing;
+    for (const wchar_t* name : kNames) {
+        if (!gallery.FindControl(name)) missing += std::wstring(L" ") + name;
+    }
+    report.Check(missing.empty(), L"every control of the sample skin found" + (missing.empty() ? L"" : L", missing:" + missing));
+    if (!missing.empty()) return 1;
+
+    // Clicks reach the controls as notifications.
+    Click(wnd, *gallery.FindControl(L"okbtn"));
+    report.Check(gallery.Saw(L"click", L"okbtn"), L"a click on 确定 raises \"click\"");
+    auto* saveinfo = gallery.Find<uikit::CheckBox>(L"saveinfo");
+    Click(wnd, *saveinfo);
+    report.Check(saveinfo && saveinfo->IsChecked() && gallery.Saw(L"selectchanged", L"saveinfo"),
+                 L"a click on 记住密码 checks it and raises \"selectchanged\"");
+
+    // Hover, and its end when the pointer leaves: the real pointer moves over the button, then away.
+    uikit::Control& ok = *gallery.FindControl(L"okbtn");
+    POINT over = ClientCentre(ok);
+    ClientToScreen(wnd, &over);
+    SetCursorPos(over.x, over.y);
+    for (int i = 0; i < 100 && !ok.IsHot(); ++i) Pump(1);
+    const bool hot = ok.IsHot();
+    SetCursorPos(1270, 1010);
+    // The system looks at the pointer on a timer of its own.
+    for (int i = 0; i < 100 && ok.IsHot(); ++i) Pump(1);
+    report.Check(hot && !ok.IsHot(), L"hover lights 确定 and ends when the pointer leaves the window");
+
+    // Caption dragging over decoration only.
+    auto hitTest = [&](const uikit::Control& control) {
+        POINT pt = ClientCentre(control);
+        ClientToScreen(wnd, &pt);
+        return SendMessageW(wnd, WM_NCHITTEST, 0, PointParam(pt));
+    };
+    report.Check(hitTest(*gallery.FindControl(L"title")) == HTCAPTION, L"the caption's title drags the window");
+    report.Check(hitTest(*gallery.FindControl(L"closebtn")) != HTCAPTION, L"the close button in the caption does not");
+    report.Check(hitTest(ok) != HTCAPTION, L"below the caption nothing drags");
+
+    // Native edit windows in place of the edit controls.
+    auto* username = gallery.Find<uikit::Edit>(L"username");
+    auto* password = gallery.Find<uikit::Edit>(L"password");
+    auto* answer = gallery.Find<uikit::Edit>(L"faqansweredit");
+    HWND userEdit = NativeEditOf(wnd, *username);
+    HWND passEdit = NativeEditOf(wnd, *password);
+    HWND answerEdit = NativeEditOf(wnd, *answer);
+    report.Check(userEdit && _wcsicmp(ClassOf(userEdit).c_str(), L"Edit") == 0, L"the edit is a native EDIT window");
+    report.Check(answerEdit && _wcsicmp(ClassOf(answerEdit).c_str(), L"RichEdit20W") == 0,
+                 L"the rich edit is a native RichEdit window");
+    report.Check(passEdit && (GetWindowLongW(passEdit, GWL_STYLE) & ES_PASSWORD), L"the password edit hides its text");
+    if (!userEdit || !passEdit || !answerEdit) return 1;
+
+    gallery.seen.clear();
+    Type(userEdit, L"你好");
+    report.Check(username->Text() == L"你好" && gallery.Saw(L"textchanged", L"username"),
+                 L"Chinese typed into the edit window reaches the control with \"textchanged\"");
+    Type(userEdit, L"\r");
+    report.Check(gallery.Saw(L"return", L"username") && username->Text() == L"你好", L"Enter in the edit raises \"return\"");
+    report.Check(gallery.Saw(L"keydown", L"username"), L"key-down notification of the edit that asks for it");
+    SendMessageW(userEdit, WM_KEYDOWN, VK_BACK, 1);
+    SendMessageW(userEdit, WM_CHAR, L'\b', 1);
+    Pump();
+    report.Check(username->Text() == L"你", L"Backspace edits the text once");
+    gallery.seen.clear();
+    username->SetText(L"程序写入");
+    Pump();
+    report.Check(TextOf(userEdit) == L"程序写入" && !gallery.Saw(L"textchanged", L"username"),
+                 L"text set by the program shows in the edit window without \"textchanged\"");
+    Type(passEdit, L"mima");
+    report.Check(password->Text() == L"mima", L"the password edit keeps its text");
+    Type(answerEdit, L"第一行\r第二行");
+    report.Check(answer->Text() == L"第一行\n第二行", L"the rich edit keeps line breaks (\"wantreturn\")");
+
+    // Other window styles: a topmost tool window, parked off screen.
+    {
+        GalleryWindow tool;
+        HWND toolWnd = reinterpret_cast<HWND>(
+            tool.Create(platform::kNoWindow, L"工具窗口", WS_POPUP, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, {500, 40, 900, 640}));
+        const LONG ex = toolWnd ? GetWindowLongW(toolWnd, GWL_EXSTYLE) : 0;
+        report.Check((ex & WS_EX_TOOLWINDOW) && (ex & WS_EX_TOPMOST), L"tool-window and topmost styles");
+        tool.MoveWindow(-32000, -32000, 400, 600);
+        RECT parked{};
+        GetWindowRect(toolWnd, &parked);
+        report.Check(parked.left == -32000 && parked.top == -32000, L"a window parked off screen stays there");
+        tool.Close();
+        Pump();
+        report.Check(!IsWindow(toolWnd), L"the tool window closes");
+    }
+
+    // The picture: the tip of an empty edit, Chinese everywhere, a nine-grid button shown.
+    username->SetText(L"");
+    if (auto* send = gallery.FindControl(L"SendFaqBtn")) send->SetVisible(true);
+    SetFocus(wnd);
+    InvalidateRect(wnd, nullptr, TRUE);
+    UpdateWindow(wnd);
+    Pump(10);
+    report.Check(SaveScreenshot(wnd, picture), L"picture saved to " + picture);
+
+    gallery.Close();
+    Pump();
+    report.Line(report.Failed() ? L"gallery: FAILED" : L"gallery: all checks hold");
+    return report.Failed() ? 1 : 0;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc < 3) return 2;
+    const std::wstring galleryXml = argv[1];
+    const std::wstring picture = argv[2];
+    LocalFree(argv);
+    Gdiplus::GdiplusStartupInput input;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &input, nullptr) != Gdiplus::Ok) return 2;
+    int result = Run(galleryXml, picture);
+    Gdiplus::GdiplusShutdown(token);
+    return result;
+}
