@@ -12,16 +12,11 @@ CAppContext* g_app = nullptr;
 CAppContext::CAppContext() = default;
 
 CAppContext::~CAppContext() {
-    m_stop = true;
-    // A context whose database never opened has no worker, and nothing would signal the event.
-    if (m_worker.joinable()) {
-        m_workerExited.Wait();
-        m_worker.join();
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_requestLock);
-        m_requests.clear();
-    }
+    // A context whose database never opened has no worker; otherwise the request in flight is
+    // waited for and unsent requests are dropped.
+    m_requestWorker.reset();
+    m_requests.StopAndDrop();
+    m_repository.SetServerDeleteSink(nullptr);
     // The repository lets go of the connection before it closes; its tree is freed with it after.
     m_repository.SetDatabase(nullptr);
     if (m_database) {
@@ -59,31 +54,17 @@ std::filesystem::path CAppContext::ProgramFile(const std::wstring& name) const {
 #endif
 }
 
-void CAppContext::AppendRequest(std::unique_ptr<RequestTask> task) {
-    if (!task)
+void CAppContext::StartRequestWorker() {
+    if (m_requestWorker)
         return;
-    std::lock_guard<std::mutex> lock(m_requestLock);
-    m_requests.push_back(std::move(task));
-}
-
-std::unique_ptr<RequestTask> CAppContext::TakeRequest() {
-    std::lock_guard<std::mutex> lock(m_requestLock);
-    if (m_requests.empty())
-        return nullptr;
-    auto task = std::move(m_requests.front());
-    m_requests.erase(m_requests.begin());
-    return task;
-}
-
-bool CAppContext::StartWorker(std::function<void(CAppContext&)> body) {
-    if (m_worker.joinable() || !body)
-        return false;
-    m_stop = false;
-    m_worker = std::thread([this, body = std::move(body)] {
-        body(*this);
-        m_workerExited.Set();
-    });
-    return true;
+    m_session.SetIdentity({m_version, m_machineId, m_clientId});
+    m_session.SetStoredPassword(m_password);
+    m_images = std::make_unique<net::AnswerImages>(m_session, ProgramFile(L""));
+    m_edits = std::make_unique<net::ServerEdits>(m_session, m_repository, m_images.get(), &m_requests);
+    m_repository.SetServerDeleteSink(m_edits.get());
+    m_requestWorker = std::make_unique<net::RequestWorker>(m_requests);
+    m_edits->RegisterHandlers(*m_requestWorker);
+    m_requestWorker->Start();
 }
 
 void ShutdownAppContext() {

@@ -1,22 +1,20 @@
 // The application context: the one object holding the program's shared state for the whole run.
 #pragma once
 
-#include "app/AutoResetEvent.h"
-#include "app/RequestTask.h"
 #include "chat/ChatTracking.h"
+#include "net/AnswerImages.h"
+#include "net/HttpTransport.h"
+#include "net/RequestQueue.h"
+#include "net/ServerApi.h"
+#include "net/ServerEdits.h"
 #include "platform/Types.h"
 #include "store/FaqRepository.h"
 #include "store/LoginState.h"
 #include "store/SQLiteDatabase.h"
 
-#include <atomic>
 #include <filesystem>
-#include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 class CAppContext {
 public:
@@ -33,16 +31,13 @@ public:
     std::wstring CurrentUserId() const { return m_login.CurrentUserId(); }
     std::wstring CurrentCompanyId() const { return m_login.CurrentCompanyId(); }
 
-    // Request queue, shared with the worker thread: appended at the back, taken from the front.
-    void AppendRequest(std::unique_ptr<RequestTask> task);
-    // The oldest queued request, or null when the queue is empty.
-    std::unique_ptr<RequestTask> TakeRequest();
+    // Queues a fire-and-forget request for the request worker (dropped once shutdown began).
+    void AppendRequest(std::unique_ptr<net::RequestTask> task) { m_requests.Append(std::move(task)); }
 
-    // Clears the stop flag and runs `body` on the worker thread; the exit event is signalled when it
-    // returns. The body polls StopRequested() to know when to leave. False when a worker was already started.
-    bool StartWorker(std::function<void(CAppContext&)> body);
-    bool StopRequested() const { return m_stop.load(); }
-    bool WorkerStarted() const { return m_worker.joinable(); }
+    // Sets up the server session, the answer images, the server edits and starts the request
+    // worker; run once the database is open and the identity known.
+    void StartRequestWorker();
+    bool RequestWorkerStarted() const { return m_requestWorker && m_requestWorker->Started(); }
 
     // The file `name` in the program directory, as a path the standard streams open whatever
     // characters the directory holds.
@@ -55,6 +50,10 @@ public:
     // windows, the delivery-idle flag) and a free text. Declared first so that it is freed last.
     chat::ChatTracking m_chat;
     std::wstring m_chatText;
+
+    // The HTTP library's process-wide state: set up before anything can send, torn down after the
+    // knowledge base is freed.
+    net::HttpLibrary m_http;
 
     // The knowledge-base database; null when faq.db could not be opened.
     std::unique_ptr<sqlw::SQLiteDatabase> m_database;
@@ -84,6 +83,15 @@ public:
     // The knowledge base in memory, kept in step with m_database. Declared after the database and
     // the login state it reads, so that it is freed before them.
     FaqRepository m_repository{m_login};
+
+    // Server communication: the session (account and identity of every request), the answer image
+    // cache, the edits mirrored to the server, and the queue the request worker drains. All but the
+    // session and the queue exist once StartRequestWorker ran.
+    net::ServerSession m_session{m_login, {}};
+    net::RequestQueue m_requests;
+    std::unique_ptr<net::AnswerImages> m_images;
+    std::unique_ptr<net::ServerEdits> m_edits;
+    std::unique_ptr<net::RequestWorker> m_requestWorker;
     std::string m_tipText;
     std::string m_tipLink;
     std::wstring m_linkName;
@@ -99,13 +107,6 @@ public:
     // The accessibility module and its ObjectFromLresult entry; null when unavailable.
     void* m_oleaccModule = nullptr;
     void* m_objectFromLresult = nullptr;
-
-private:
-    std::vector<std::unique_ptr<RequestTask>> m_requests;
-    std::mutex m_requestLock;
-    std::atomic<bool> m_stop{false};
-    AutoResetEvent m_workerExited;
-    std::thread m_worker;
 };
 
 // The running program's context; null before start-up creates it and after shutdown.

@@ -21,7 +21,7 @@ void ReportDataFailure() {
 
 }  // namespace
 
-bool InitializeDataLayer(CAppContext& app, const DataLayerSteps& steps) {
+bool InitializeDataLayer(CAppContext& app) {
     // The accessibility module is only used to reach browsers embedded in Windows chat clients;
     // it stays null here.
     ReadClientFile(app);
@@ -50,7 +50,6 @@ bool InitializeDataLayer(CAppContext& app, const DataLayerSteps& steps) {
 
     app.m_repository.SetDatabase(app.m_database.get());
     app.m_repository.LoadKnowledgeBase();
-    if (steps.requestWorker)
-        app.StartWorker(steps.requestWorker);
+    app.StartRequestWorker();
     return true;
 }

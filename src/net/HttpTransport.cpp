@@ -23,6 +23,9 @@ constexpr long kDnsCacheSeconds = 300;
 std::mutex g_shareLock;
 std::mutex g_shareCreation;
 CURLSH* g_share = nullptr;
+// Owners of the process-wide state; the last one to go tears it down, so a tool that owns one
+// beside an application context's does not pull the shared cache from under the other.
+int g_libraryOwners = 0;
 
 void LockShare(CURL*, curl_lock_data, curl_lock_access, void*) { g_shareLock.lock(); }
 void UnlockShare(CURL*, curl_lock_data, void*) { g_shareLock.unlock(); }
@@ -102,13 +105,17 @@ std::string PerformForReply(CURL* curl) {
 
 HttpLibrary::HttpLibrary() {
     curl_global_init(CURL_GLOBAL_ALL);
+    {
+        std::lock_guard<std::mutex> guard(g_shareCreation);
+        ++g_libraryOwners;
+    }
     SharedDnsCache();
 }
 
 HttpLibrary::~HttpLibrary() {
     {
         std::lock_guard<std::mutex> guard(g_shareCreation);
-        if (g_share) {
+        if (--g_libraryOwners == 0 && g_share) {
             curl_share_cleanup(g_share);
             g_share = nullptr;
         }

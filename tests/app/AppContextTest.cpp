@@ -1,11 +1,8 @@
-// The application context: login-name splitting, the request queue and shutdown with and without
-// a worker.
+// The application context: login-name splitting, the current ids, shutdown without a worker.
 #include "app/AppContext.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -52,58 +49,14 @@ TEST(AppContextTest, CurrentIdsOnlyWhileLoggedIn) {
     EXPECT_EQ(app.CurrentCompanyId(), L"acme");
 }
 
-std::unique_ptr<RequestTask> Task(const std::string& url) {
-    auto task = std::make_unique<RequestTask>();
-    task->url = url;
-    return task;
-}
-
-TEST(AppContextTest, RequestQueueIsFirstInFirstOut) {
-    CAppContext app;
-    EXPECT_EQ(app.TakeRequest(), nullptr);
-    app.AppendRequest(Task("http://a/1"));
-    app.AppendRequest(Task("http://a/2"));
-    app.AppendRequest(Task("http://a/3"));
-    EXPECT_EQ(app.TakeRequest()->url, "http://a/1");
-    app.AppendRequest(Task("http://a/4"));
-    EXPECT_EQ(app.TakeRequest()->url, "http://a/2");
-    EXPECT_EQ(app.TakeRequest()->url, "http://a/3");
-    EXPECT_EQ(app.TakeRequest()->url, "http://a/4");
-    EXPECT_EQ(app.TakeRequest(), nullptr);
-}
-
-// Without a worker nothing would ever signal the exit event: destruction must not wait for it.
+// A context that never started its worker drops queued requests without waiting for anything.
 TEST(AppContextTest, DestructionWithoutWorkerDoesNotWait) {
     auto app = std::make_unique<CAppContext>();
-    app->AppendRequest(Task("http://a/never-sent"));
-    EXPECT_FALSE(app->WorkerStarted());
+    auto task = std::make_unique<net::RequestTask>();
+    task->url = "http://127.0.0.1:9/never-sent";
+    app->AppendRequest(std::move(task));
+    EXPECT_FALSE(app->RequestWorkerStarted());
     app.reset();
-}
-
-TEST(AppContextTest, DestructionStopsTheWorkerAndWaitsForIt) {
-    std::atomic<bool> running{false};
-    std::atomic<bool> finished{false};
-    std::atomic<int> taken{0};
-    auto app = std::make_unique<CAppContext>();
-    ASSERT_TRUE(app->StartWorker([&](CAppContext& ctx) {
-        running = true;
-        while (!ctx.StopRequested()) {
-            if (ctx.TakeRequest())
-                ++taken;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        // Work done after the stop flag is seen must still finish before the context is gone.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        finished = true;
-    }));
-    EXPECT_FALSE(app->StartWorker([](CAppContext&) {})) << "a second worker must be refused";
-    app->AppendRequest(Task("http://a/1"));
-    while (taken == 0)
-        std::this_thread::yield();
-    EXPECT_TRUE(running);
-    EXPECT_FALSE(app->StopRequested());
-    app.reset();
-    EXPECT_TRUE(finished);
 }
 
 TEST(AppContextTest, ShutdownClearsTheGlobalPointerAndToleratesNull) {

@@ -12,8 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <thread>
 
 namespace {
 
@@ -35,27 +33,9 @@ protected:
         m_dir.Write("client.dat", "[CLIENT]\nclient=QV-42\n");
         m_app = std::make_unique<CAppContext>();
         m_app->m_programDir = FromUtf8(m_dir.Path());
-        m_steps.requestWorker = [this](CAppContext& app) {
-            // The worker starts only once the knowledge base is in memory.
-            Record(app.m_repository.FindCategory(1) ? "worker after load" : "worker before load");
-            while (!app.StopRequested())
-                std::this_thread::yield();
-        };
     }
 
     void TearDown() override { platform::headless::ResetSystem(); }
-
-    void Record(const std::string& step) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_calls.push_back(step);
-    }
-
-    // The steps run, read after the context (and so its worker) is gone.
-    std::vector<std::string> CallsAfterShutdown() {
-        m_app.reset();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_calls;
-    }
 
     void ExpectFailureReported() {
         const auto boxes = platform::headless::MessageBoxLog();
@@ -68,31 +48,27 @@ protected:
 
     qvtest::TempDir m_dir;
     std::unique_ptr<CAppContext> m_app;
-    DataLayerSteps m_steps;
-    std::mutex m_mutex;
-    std::vector<std::string> m_calls;
 };
 
 TEST_F(DataLayerTest, MissingDatabaseIsReportedAndNotCreated) {
-    EXPECT_FALSE(InitializeDataLayer(*m_app, m_steps));
+    EXPECT_FALSE(InitializeDataLayer(*m_app));
     ExpectFailureReported();
     EXPECT_EQ(m_app->m_database, nullptr);
     EXPECT_FALSE(m_dir.Exists("faq.db"));
-    EXPECT_FALSE(m_app->WorkerStarted());
+    EXPECT_FALSE(m_app->RequestWorkerStarted());
     // Identity and settings are read before the database is tried.
     EXPECT_EQ(m_app->m_clientId, L"QV-42");
     EXPECT_EQ(m_app->m_machineId, L"AABBCCDDEEFF");
     EXPECT_EQ(m_app->m_tagHeight, 150);
     EXPECT_TRUE(m_app->m_sendCtrl);
     EXPECT_FALSE(m_app->m_version.empty());
-    EXPECT_TRUE(CallsAfterShutdown().empty());
 }
 
 TEST_F(DataLayerTest, OldDatabaseIsOpenedMigratedAndLoaded) {
     const std::string path = qvtest::MakeOldLayoutFaqDb(m_dir);
     qvtest::ExecSql(path, "insert into T_Cate_Info (CateId, Name, CateType, ShowOrder) values (1, '售后', 2, 1);"
                           "insert into T_Faq_Info (FaqId, Name, ParentId, FaqType, ShowOrder) values (1, '您好', 1, 2, 1);");
-    EXPECT_TRUE(InitializeDataLayer(*m_app, m_steps));
+    EXPECT_TRUE(InitializeDataLayer(*m_app));
     EXPECT_TRUE(platform::headless::MessageBoxLog().empty());
     ASSERT_NE(m_app->m_database, nullptr);
     ASSERT_TRUE(m_app->m_database->IsOpen());
@@ -104,16 +80,12 @@ TEST_F(DataLayerTest, OldDatabaseIsOpenedMigratedAndLoaded) {
     const FaqInfo* answer = m_app->m_repository.FindAnswer(1);
     ASSERT_NE(answer, nullptr);
     EXPECT_EQ(answer->name, L"您好");
-    EXPECT_TRUE(m_app->WorkerStarted());
-    EXPECT_FALSE(m_app->StopRequested());
-    EXPECT_EQ(CallsAfterShutdown(), (std::vector<std::string>{"worker after load"}));
-}
-
-TEST_F(DataLayerTest, WithoutStepsNoWorkerIsStarted) {
-    qvtest::MakeFaqDb(m_dir);
-    EXPECT_TRUE(InitializeDataLayer(*m_app));
-    EXPECT_NE(m_app->m_database, nullptr);
-    EXPECT_FALSE(m_app->WorkerStarted());
+    EXPECT_TRUE(m_app->RequestWorkerStarted());
+    // The session sends the identity just read.
+    EXPECT_EQ(m_app->m_session.Identity().diskId, L"AABBCCDDEEFF");
+    EXPECT_EQ(m_app->m_session.Identity().clientId, L"QV-42");
+    // Destruction stops the worker and returns.
+    m_app.reset();
 }
 
 // A table definition the migration cannot alter must not end the program: the database is dropped
@@ -121,10 +93,10 @@ TEST_F(DataLayerTest, WithoutStepsNoWorkerIsStarted) {
 TEST_F(DataLayerTest, DatabaseThatCannotBeMigratedIsDropped) {
     const std::string path = qvtest::MakeFaqDb(m_dir);
     qvtest::ExecSql(path, "DROP TABLE T_Faq_Info; CREATE VIEW T_Faq_Info AS SELECT 1 AS FaqId;");
-    EXPECT_FALSE(InitializeDataLayer(*m_app, m_steps));
+    EXPECT_FALSE(InitializeDataLayer(*m_app));
     ExpectFailureReported();
     EXPECT_EQ(m_app->m_database, nullptr);
-    EXPECT_TRUE(CallsAfterShutdown().empty());
+    EXPECT_FALSE(m_app->RequestWorkerStarted());
 }
 
 }  // namespace

@@ -81,11 +81,10 @@ int SyncCommand(const KbInvocation& call) {
         return call.Fail("cannot open " + call.DbPath() + ": " + error.Message());
     }
 
-    FaqRepository repository(app.m_login);
+    FaqRepository& repository = app.m_repository;
     repository.SetDatabase(app.m_database.get());
     repository.LoadKnowledgeBase();
 
-    net::HttpLibrary http;
     net::ServerSession session(app.m_login, {app.m_version, app.m_machineId, app.m_clientId});
     session.SetStoredPassword(app.m_password);
     net::AnswerImages images(session, fs::path(app.ProgramFile(L"")));
