@@ -29,3 +29,39 @@ done
 
 step "pinyin of a reply"
 "$kb" pinyin "您好，客服小美为您服务"
+
+# The company's knowledge on the reference server, synchronised into a second agent's knowledge base.
+server=build/server/quorvin-server
+data="$demo/server"
+step "the reference server: company acme, an administrator and an agent, a sample knowledge base"
+"$server" --data "$data" add-company acme "Acme"
+"$server" --data "$data" add-user admin@acme secret --admin
+"$server" --data "$data" add-user alice@acme alice
+"$server" --data "$data" load-sample admin@acme
+"$server" --data "$data" --port 0 >"$demo/server.out" 2>"$demo/server.log" &
+server_pid=$!
+trap 'kill "$server_pid" 2>/dev/null || true' EXIT
+port=""
+for _ in $(seq 1 50); do
+  port=$(awk '/^listening on/{print $3}' "$demo/server.out" 2>/dev/null)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "the server did not start"; cat "$demo/server.log"; exit 1; }
+echo "listening on 127.0.0.1:$port"
+
+alice="$demo/alice"
+mkdir -p "$alice"
+"$kb" create "$alice/faq.db"
+printf '[CLIENT]\nclient=demo-client\n' >"$alice/client.dat"
+step "alice logs in and synchronises (her conf.dat and image cache live beside faq.db)"
+QUORVIN_SERVER_URL="http://127.0.0.1:$port" "$kb" --db "$alice/faq.db" sync --user alice@acme --password alice
+"$kb" --db "$alice/faq.db" list
+
+for keyword in th fahuo 等待; do
+  step "alice searches: $keyword"
+  "$kb" --db "$alice/faq.db" search "$keyword"
+done
+
+step "a wrong password is refused with the server's message"
+QUORVIN_SERVER_URL="http://127.0.0.1:$port" "$kb" --db "$alice/faq.db" sync --user alice@acme --password wrong || true
