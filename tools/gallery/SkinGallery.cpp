@@ -332,6 +332,17 @@ int Run(const std::wstring& galleryXml, const std::wstring& picture) {
     report.Check(wnd != nullptr, L"window created from the sample skin" +
                                      (gallery.SkinError().empty() ? std::wstring() : L": " + gallery.SkinError()));
     if (!wnd) return 1;
+    // The sample skin leaves its edits and combo without a frame and the check box text on top of
+    // its box; frames and room make them visible in the picture.
+    for (const wchar_t* name : {L"username", L"password", L"faqansweredit", L"typecombo"}) {
+        if (uikit::Control* control = gallery.FindControl(name)) {
+            control->SetAttribute(L"bordercolor", L"#FF9DB3C8");
+            control->SetAttribute(L"bordersize", L"1");
+            control->SetAttribute(L"textpadding", L"4,0,4,0");
+        }
+    }
+    if (uikit::Control* box = gallery.FindControl(L"saveinfo")) box->SetAttribute(L"textpadding", L"20,0,0,0");
+    InvalidateRect(wnd, nullptr, TRUE);
     UpdateWindow(wnd);
     Pump();
 

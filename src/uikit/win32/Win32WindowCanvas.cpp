@@ -388,6 +388,19 @@ NativeEdit CreateNativeEdit(HWND parent, Edit& edit, GdiCanvas* canvas) {
     return native;
 }
 
+// Where the edit window goes: inside the control's border and text padding; a single line is
+// centred vertically, as the control draws its own text.
+Rect EditArea(const Edit& edit) {
+    const int border = std::max(0, ParseInt(edit.Attribute(L"bordersize")));
+    Rect area = edit.GetRect().Deflate(edit.TextPadding()).Deflate({border, border, border, border});
+    if (dynamic_cast<const RichEdit*>(&edit) || !edit.Host()) return area;
+    const int line = edit.Host()->MeasureText(L"国", edit.Font()).cy + 4;
+    if (line >= area.Height()) return area;
+    area.top += (area.Height() - line) / 2;
+    area.bottom = area.top + line;
+    return area;
+}
+
 // Brings the edit windows in line with the controls after a layout: one per shown edit, at its
 // place, with its text; windows of controls that left the tree go with them.
 void SyncEdits(HWND wnd, ControlHost& host, GdiCanvas* canvas) {
@@ -414,7 +427,7 @@ void SyncEdits(HWND wnd, ControlHost& host, GdiCanvas* canvas) {
             SetWindowTextW(placed.wnd, ToNativeLines(placed.synced).c_str());  // its change notice is ignored
         }
         SendMessageW(placed.wnd, EM_SETREADONLY, edit->IsReadOnly(), 0);
-        const Rect area = edit->GetRect().Deflate(edit->TextPadding());
+        const Rect area = EditArea(*edit);
         const bool shown = edit->IsShown() && !area.IsEmpty();
         SetWindowPos(placed.wnd, nullptr, area.left, area.top, std::max(area.Width(), 0), std::max(area.Height(), 0),
                      SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
