@@ -103,4 +103,22 @@ for exe in "${programs[@]}"; do
     status=1
   fi
 done
+
+# Chat detection and delivery against the test chat clients of tests/wine, in the default run (it
+# has the virtual display): the tests start each client from their own folder.
+if [ -z "${QV_WIN32_TARGETS:-}" ]; then
+  echo "=== test_chat_wine (Wine)"
+  chat_dir="$build/tests/wine"
+  if ! cmake --build "$build" --target test_chat_wine -j"$jobs"; then
+    echo "win32-test: test_chat_wine does not build for Windows" >&2
+    status=1
+  elif [[ "$(file -b "$chat_dir/fakechat.exe")" != "PE32 executable (GUI) Intel 80386"* ]]; then
+    echo "win32-test: fakechat.exe is not a 32-bit GUI program" >&2
+    status=1
+  elif ! (cd "$chat_dir" && timeout 900 wine test_chat_wine.exe \
+            --gtest_output="xml:$(winepath -w "$results/test_chat_wine.xml" 2>/dev/null)"); then
+    echo "win32-test: test_chat_wine FAILED under Wine" >&2
+    status=1
+  fi
+fi
 exit $status
