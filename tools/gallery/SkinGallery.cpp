@@ -377,6 +377,21 @@ int Run(const std::wstring& galleryXml, const std::wstring& picture) {
     for (int i = 0; i < 100 && ok.IsHot(); ++i) Pump(1);
     report.Check(hot && !ok.IsHot(), L"hover lights 确定 and ends when the pointer leaves the window");
 
+    // A press shows the pushed state; released outside the window it ends without a click.
+    uikit::Control& cancel = *gallery.FindControl(L"cancelbtn");
+    POINT press = ClientCentre(cancel);
+    ClientToScreen(wnd, &press);
+    SetCursorPos(press.x, press.y);
+    Pump();
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    for (int i = 0; i < 100 && !cancel.IsPushed(); ++i) Pump(1);
+    const bool pushed = cancel.IsPushed();
+    SetCursorPos(1270, 1010);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    for (int i = 0; i < 100 && cancel.IsPushed(); ++i) Pump(1);
+    report.Check(pushed && !cancel.IsPushed() && !gallery.Saw(L"click", L"cancelbtn"),
+                 L"取消 shows pressed, and released outside the window it is not clicked");
+
     // Caption dragging over decoration only.
     auto hitTest = [&](const uikit::Control& control) {
         POINT pt = ClientCentre(control);

@@ -545,6 +545,15 @@ bool HandleNativeMessage(platform::NativeWnd wnd, ControlHost& host, const Attri
         TrackMouseEvent(&track);
         return false;
     }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        // A button pressed and released outside the window must still hear of the release.
+        SetCapture(hwnd);
+        return false;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        if (GetCapture() == hwnd && !(wParam & (MK_LBUTTON | MK_RBUTTON))) ReleaseCapture();
+        return false;
     case WM_NCHITTEST: {
         POINT screen{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         if (!InCaption(hwnd, host, windowAttributes, screen)) return false;
