@@ -6,7 +6,7 @@
 // Log lines (UTF-8): "ready HANDLE" once the window is up and has the focus, then one line per event:
 // "paste text TEXT" (CR and LF written as \r and \n), "paste files NAME|NAME effect N",
 // "paste bitmap WxH", "paste nothing", "key Enter", "key Ctrl+Enter", "key Enter (posted)",
-// "key 0xVK", "click X,Y".
+// "key 0xVK", "click input box", "click X,Y".
 #include <windows.h>
 #include <shellapi.h>
 
@@ -179,9 +179,28 @@ bool HandleInput(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return true;
 }
 
+// A click that puts the caret into the input box is logged as such, whether the mouse gave it to
+// the box or a message gave it to the frame at the box's place; any other in the frame's client
+// coordinates.
+void LogClick(HWND wnd, LPARAM lParam) {
+    POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+    MapWindowPoints(wnd, g_frame, &pt, 1);
+    RECT box{};
+    GetWindowRect(g_input, &box);
+    MapWindowPoints(nullptr, g_frame, reinterpret_cast<POINT*>(&box), 2);
+    if (PtInRect(&box, pt)) {
+        Log(L"click input box");
+        return;
+    }
+    Log(L"click " + std::to_wstring(pt.x) + L"," + std::to_wstring(pt.y));
+}
+
 LRESULT CALLBACK InputProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (HandleInput(wnd, message, wParam, lParam)) return 0;
-    if (message == WM_LBUTTONDOWN) SetFocus(wnd);
+    if (message == WM_LBUTTONDOWN) {
+        LogClick(wnd, lParam);
+        SetFocus(wnd);
+    }
     return DefWindowProcW(wnd, message, wParam, lParam);
 }
 
@@ -193,10 +212,7 @@ LRESULT CALLBACK FrameProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
     if (wnd == g_frame && HandleInput(wnd, message, wParam, lParam)) return 0;
     switch (message) {
     case WM_LBUTTONDOWN:
-        if (wnd == g_frame) {
-            Log(L"click " + std::to_wstring(static_cast<short>(LOWORD(lParam))) + L"," +
-                std::to_wstring(static_cast<short>(HIWORD(lParam))));
-        }
+        if (wnd == g_frame) LogClick(wnd, lParam);
         return 0;
     case WM_SETFOCUS:
         // Like a dialog, the window hands the focus on to its input box.

@@ -4,6 +4,7 @@
 #include "chat/ChatTracking.h"
 #include "chat/ReplyDelivery.h"
 #include "platform/Image.h"
+#include "platform/Input.h"
 #include "platform/Message.h"
 #include "platform/Process.h"
 #include "platform/Timer.h"
@@ -198,7 +199,7 @@ enum class Picture { None, Bmp, Damaged };
 struct DeliveryCase {
     const char* name;
     const wchar_t* kind;
-    bool sendCtrl;
+    chat::ChatSettings settings;  // "sendctrl", "defaultqq", "SorbBottom"
     Picture picture;
     bool send;
     std::vector<std::string> expected;  // "IMAGE" stands for the image file's full name
@@ -226,19 +227,18 @@ TEST_P(DeliveryTest, ReplyReachesTheInputBoxAndIsSentAsTheClientNeeds) {
     chat::DeliveryHooks hooks;
     hooks.isLoggedIn = [] { return true; };
     hooks.loadImage = platform::LoadImageFile;
-    const bool sendCtrl = c.sendCtrl;
-    chat::ReplyDelivery delivery(tracking, nullptr, [sendCtrl] {
-        chat::ChatSettings settings;
-        settings.sendCtrl = sendCtrl;
-        return settings;
-    }, hooks);
+    const chat::ChatSettings settings = c.settings;
+    chat::ReplyDelivery delivery(tracking, nullptr, [settings] { return settings; }, hooks);
 
     chat::ReplyRequest request;
     request.send = c.send;
     request.noDefer = true;
     request.text = L"您好，请稍等\n马上为您查询";
     if (c.picture != Picture::None) request.imagePath = imagePath;
+    const platform::Point cursor = platform::GetCursorPos();
     delivery.DeliverReply(request);
+    // A click given with the mouse leaves the cursor where the agent had it.
+    EXPECT_EQ(platform::GetCursorPos(), cursor);
 
     std::vector<std::string> expected = c.expected;
     for (std::string& line : expected) {
@@ -249,6 +249,11 @@ TEST_P(DeliveryTest, ReplyReachesTheInputBoxAndIsSentAsTheClientNeeds) {
     EXPECT_TRUE(tracking.deliveryIdle);
 }
 
+// Settings: send with Enter or with Ctrl+Enter, personal QQ either way; or QiDian QQ.
+const chat::ChatSettings kEnter{false, true, true};
+const chat::ChatSettings kCtrlEnter{true, true, true};
+const chat::ChatSettings kQiDian{false, false, true};
+
 const char* const kText = "paste text 您好，请稍等\\n马上为您查询";
 const char* const kTextUnderImage = "paste text \\r\\n您好，请稍等\\n马上为您查询";
 
@@ -256,24 +261,26 @@ INSTANTIATE_TEST_SUITE_P(
     TestChatClients, DeliveryTest,
     ::testing::Values(
         // WeChat takes the picture as a file to copy, and the text without a line break before it.
-        DeliveryCase{"WeChatImageAsFile", L"wechat", false, Picture::Bmp, true, {"paste files IMAGE effect 1", kText, "key Enter"}},
+        DeliveryCase{"WeChatImageAsFile", L"wechat", kEnter, Picture::Bmp, true, {"paste files IMAGE effect 1", kText, "key Enter"}},
         // The other clients take a bitmap, and the text on a new line under it.
-        DeliveryCase{"QqImageAsBitmap", L"qq", false, Picture::Bmp, true, {"paste bitmap 7x5", kTextUnderImage, "key Enter"}},
-        DeliveryCase{"FrameImageNotSent", L"frame", false, Picture::Bmp, false, {"paste bitmap 7x5", kTextUnderImage}},
+        DeliveryCase{"QqImageAsBitmap", L"qq", kEnter, Picture::Bmp, true, {"paste bitmap 7x5", kTextUnderImage, "key Enter"}},
+        DeliveryCase{"FrameImageNotSent", L"frame", kEnter, Picture::Bmp, false, {"paste bitmap 7x5", kTextUnderImage}},
+        // QiDian QQ takes the paste only after a real mouse click into its input box.
+        DeliveryCase{"QiDianClick", L"qq", kQiDian, Picture::None, true, {"click input box", kText, "key Enter"}},
         // A picture that cannot be read leaves the clipboard empty for its paste; the text still goes.
-        DeliveryCase{"QqDamagedImage", L"qq", false, Picture::Damaged, true, {"paste nothing", kTextUnderImage, "key Enter"}},
-        // The click into the input box goes 90 pixels above the bottom edge, centred.
-        DeliveryCase{"WangwangWebClick", L"web", false, Picture::None, true, {"click 300,410", kText, "key Enter"}},
-        DeliveryCase{"DingTalk", L"dingtalk", false, Picture::None, true, {kText, "key Enter"}},
-        DeliveryCase{"Skype", L"skype", false, Picture::None, true, {kText, "key Enter"}},
-        DeliveryCase{"WangwangDialog", L"dialog", false, Picture::None, true, {kText, "key Enter"}},
+        DeliveryCase{"QqDamagedImage", L"qq", kEnter, Picture::Damaged, true, {"paste nothing", kTextUnderImage, "key Enter"}},
+        // The click goes 90 pixels above the bottom edge, centred: into the input box.
+        DeliveryCase{"WangwangWebClick", L"web", kEnter, Picture::None, true, {"click input box", kText, "key Enter"}},
+        DeliveryCase{"DingTalk", L"dingtalk", kEnter, Picture::None, true, {kText, "key Enter"}},
+        DeliveryCase{"Skype", L"skype", kEnter, Picture::None, true, {kText, "key Enter"}},
+        DeliveryCase{"WangwangDialog", L"dialog", kEnter, Picture::None, true, {kText, "key Enter"}},
         // WeWork gets Enter as posted messages, unless Ctrl+Enter is asked for.
-        DeliveryCase{"WeWorkPostedEnter", L"wework", false, Picture::None, true, {kText, "key Enter (posted)"}},
-        DeliveryCase{"WeWorkCtrlEnter", L"wework", true, Picture::None, true, {kText, "key Ctrl+Enter"}},
-        DeliveryCase{"QqCtrlEnter", L"qq", true, Picture::None, true, {kText, "key Ctrl+Enter"}},
-        DeliveryCase{"WeChatCtrlEnter", L"wechat", true, Picture::None, true, {kText, "key Ctrl+Enter"}},
+        DeliveryCase{"WeWorkPostedEnter", L"wework", kEnter, Picture::None, true, {kText, "key Enter (posted)"}},
+        DeliveryCase{"WeWorkCtrlEnter", L"wework", kCtrlEnter, Picture::None, true, {kText, "key Ctrl+Enter"}},
+        DeliveryCase{"QqCtrlEnter", L"qq", kCtrlEnter, Picture::None, true, {kText, "key Ctrl+Enter"}},
+        DeliveryCase{"WeChatCtrlEnter", L"wechat", kCtrlEnter, Picture::None, true, {kText, "key Ctrl+Enter"}},
         // Without the send flag the reply waits in the input box.
-        DeliveryCase{"WeChatNotSent", L"wechat", false, Picture::None, false, {kText}}),
+        DeliveryCase{"WeChatNotSent", L"wechat", kEnter, Picture::None, false, {kText}}),
     [](const ::testing::TestParamInfo<DeliveryCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
