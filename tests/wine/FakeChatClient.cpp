@@ -10,7 +10,6 @@
 #include <windows.h>
 #include <shellapi.h>
 
-#include <cstdio>
 #include <cstring>
 #include <cwchar>
 #include <string>

@@ -60,6 +60,16 @@ public:
 
     NativeWnd Window() const { return m_wnd; }
 
+    // Closes the client as its user would; true once its window is gone.
+    bool Close() const {
+        platform::PostWindowMessage(m_wnd, platform::kWmClose);
+        for (int poll = 0; poll < kEventPolls; ++poll) {
+            if (!platform::IsWindow(m_wnd)) return true;
+            platform::WaitMilliseconds(kPollMs);
+        }
+        return false;
+    }
+
     // Brings the client to the front as the agent's click would.
     bool Activate() const {
         platform::SetForegroundWindow(m_wnd);
@@ -162,6 +172,26 @@ TEST(ClassPathTest, FindsTheEmbeddedBrowserThroughNestedWindowsOfOtherProcesses)
     // One level short of the browser, the path does not reach it.
     EXPECT_EQ(chat::FindWindowByClassPath(chat.Window(), L"StandardWindow\\StandardWindow\\SimpleBrowser"),
               platform::kNoWindow);
+}
+
+TEST(PruneTest, AClosedChatWindowLeavesTheRegistryAndTheCurrentTarget) {
+    FakeChat closing(L"wework");
+    FakeChat staying(L"dingtalk");
+    ASSERT_NE(closing.Window(), platform::kNoWindow);
+    ASSERT_NE(staying.Window(), platform::kNoWindow);
+    chat::ChatTracking tracking;
+    ASSERT_TRUE(staying.Activate());
+    ASSERT_NE(chat::DetectChatTarget(tracking), nullptr);
+    ASSERT_TRUE(closing.Activate());
+    tracking.current = chat::DetectChatTarget(tracking);
+    ASSERT_NE(tracking.current, nullptr);
+    ASSERT_EQ(tracking.registry.size(), 2u);
+
+    ASSERT_TRUE(closing.Close());
+    chat::PruneChatTargets(tracking);
+    EXPECT_EQ(tracking.current, nullptr);
+    EXPECT_EQ(tracking.registry.count(closing.Window()), 0u);
+    EXPECT_EQ(tracking.registry.count(staying.Window()), 1u);
 }
 
 // The answer picture: an uncompressed 24-bit BMP file of 7×5 pixels (rows padded to 4 bytes).
