@@ -431,6 +431,9 @@ int Run(const std::wstring& galleryXml, const std::wstring& picture) {
     Pump();
     report.Check(TextOf(userEdit) == L"程序写入" && !gallery.Saw(L"textchanged", L"username"),
                  L"text set by the program shows in the edit window without \"textchanged\"");
+    password->SetFocus();
+    Pump();
+    report.Check(GetFocus() == passEdit, L"focus given by the program to an edit control goes to its edit window");
     Type(passEdit, L"mima");
     report.Check(password->Text() == L"mima", L"the password edit keeps its text");
     Type(answerEdit, L"第一行\r第二行");

@@ -401,6 +401,15 @@ Rect EditArea(const Edit& edit) {
     return area;
 }
 
+// A native window is not clipped by the controls around it: an edit scrolled partly out of its
+// container is hidden rather than drawn over its neighbours.
+bool InsideAncestors(const Control& control, const Rect& area) {
+    for (const Control* parent = control.Parent(); parent; parent = parent->Parent()) {
+        if (area.Intersect(parent->GetRect()) != area) return false;
+    }
+    return true;
+}
+
 // Brings the edit windows in line with the controls after a layout: one per shown edit, at its
 // place, with its text; windows of controls that left the tree go with them.
 void SyncEdits(HWND wnd, ControlHost& host, GdiCanvas* canvas) {
@@ -428,7 +437,7 @@ void SyncEdits(HWND wnd, ControlHost& host, GdiCanvas* canvas) {
         }
         SendMessageW(placed.wnd, EM_SETREADONLY, edit->IsReadOnly(), 0);
         const Rect area = EditArea(*edit);
-        const bool shown = edit->IsShown() && !area.IsEmpty();
+        const bool shown = edit->IsShown() && !area.IsEmpty() && InsideAncestors(*edit, area);
         SetWindowPos(placed.wnd, nullptr, area.left, area.top, std::max(area.Width(), 0), std::max(area.Height(), 0),
                      SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
         EnableWindow(placed.wnd, edit->IsEnabledInTree());
