@@ -431,6 +431,12 @@ int Run(const std::wstring& galleryXml, const std::wstring& picture) {
     Pump();
     report.Check(TextOf(userEdit) == L"程序写入" && !gallery.Saw(L"textchanged", L"username"),
                  L"text set by the program shows in the edit window without \"textchanged\"");
+    username->SetText(L"");
+    Pump();
+    SendMessageW(userEdit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"甲\r\n乙"));
+    Pump();
+    report.Check(username->Text() == L"甲" && TextOf(userEdit) == L"甲",
+                 L"a line break pasted into a single-line edit ends the text in the control and its window");
     password->SetFocus();
     Pump();
     report.Check(GetFocus() == passEdit, L"focus given by the program to an edit control goes to its edit window");

@@ -466,6 +466,9 @@ void TakeEditText(ControlHost& host, WindowState& state, HWND child) {
     native.synced = text;
     edit->SetText(text);
     native.synced = edit->Text();
+    // What the control refuses (a line break pasted into a single line, text beyond "maxchar")
+    // leaves the window too; the change notice this causes finds nothing new.
+    if (native.synced != text) SetWindowTextW(child, ToNativeLines(native.synced).c_str());
     edit->Notify(L"textchanged");
 }
 
