@@ -302,6 +302,26 @@ void Type(HWND edit, const std::wstring& text) {
     Pump();
 }
 
+// Removes the private resource root with everything in it when the run ends.
+class TempFolder {
+public:
+    explicit TempFolder(std::wstring path) : m_path(std::move(path)) {}
+    ~TempFolder() {
+        std::wstring from = m_path;
+        from.push_back(L'\0');  // the list of names ends with an empty one
+        SHFILEOPSTRUCTW op{};
+        op.wFunc = FO_DELETE;
+        op.pFrom = from.c_str();
+        op.fFlags = FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+        SHFileOperationW(&op);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+private:
+    std::wstring m_path;
+};
+
 int Run(const std::wstring& galleryXml, const std::wstring& picture) {
     Report report(picture.substr(0, picture.find_last_of(L'.')) + L".txt");
 
@@ -311,6 +331,7 @@ int Run(const std::wstring& galleryXml, const std::wstring& picture) {
     const std::wstring root = std::wstring(temp) + L"qv-gallery-" + std::to_wstring(GetCurrentProcessId()) + L"\\";
     const std::wstring skinDir = root + L"skins\\default\\";
     CreateDirectoryW(root.c_str(), nullptr);
+    TempFolder cleanup(root.substr(0, root.size() - 1));
     CreateDirectoryW((root + L"skins").c_str(), nullptr);
     CreateDirectoryW(skinDir.c_str(), nullptr);
     report.Check(CopyFileW(galleryXml.c_str(), (skinDir + L"gallery.xml").c_str(), FALSE) != FALSE,
