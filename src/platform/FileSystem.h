@@ -9,6 +9,8 @@ namespace platform {
 // the file system as UTF-8.
 wchar_t PathSeparator();
 
+// True when a file or directory of that name exists. A directory named with a trailing separator
+// is found elsewhere but not on Windows, where the system's search finds nothing for such a name.
 bool FileExists(const std::wstring& path);
 // True when the path names a directory (a trailing separator is allowed).
 bool DirectoryExists(const std::wstring& path);

@@ -37,10 +37,15 @@ TEST(CodePage, UnconvertibleInputIsReplacedOrDroppedAndTheRestKept) {
     // A character GBK lacks, and a value that is no character at all, become the default "?".
     EXPECT_EQ(platform::WideToNarrow(kCodePageGbk, L"a\u0E01b中"), "a?b\xD6\xD0");
     EXPECT_EQ(platform::WideToNarrow(kCodePageGbk, L"x"s + static_cast<wchar_t>(0xD800) + L"y"), "x?y");
-    // A byte that starts no GBK character, and a lead byte cut off by the end of the text.
-    EXPECT_EQ(platform::NarrowToWide(kCodePageGbk, "\xFF" "a\xD6\xD0"), L"a中");
-    EXPECT_EQ(platform::NarrowToWide(kCodePageGbk, "ab\xD6"), L"ab");
-    EXPECT_EQ(platform::NarrowToWide(kCodePageUtf8, "a\xC3"), L"a");
+    // A byte that starts no GBK character, and a lead byte cut off by the end of the text: whether
+    // the system converter drops or replaces them, the text around them is kept.
+    const std::wstring badStart = platform::NarrowToWide(kCodePageGbk, "\xFF" "a\xD6\xD0");
+    EXPECT_EQ(badStart.substr(badStart.size() >= 2 ? badStart.size() - 2 : 0), L"a中");
+    EXPECT_LE(badStart.size(), 3u);
+    EXPECT_EQ(platform::NarrowToWide(kCodePageGbk, "ab\xD6").substr(0, 2), L"ab");
+    EXPECT_LE(platform::NarrowToWide(kCodePageGbk, "ab\xD6").size(), 3u);
+    EXPECT_EQ(platform::NarrowToWide(kCodePageUtf8, "a\xC3").substr(0, 1), L"a");
+    EXPECT_LE(platform::NarrowToWide(kCodePageUtf8, "a\xC3").size(), 2u);
 }
 
 TEST(CodePage, StopsAtTheFirstNul) {

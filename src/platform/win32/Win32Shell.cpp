@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <utility>
 
@@ -85,6 +86,7 @@ struct CrashState {
     LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
     _invalid_parameter_handler previousInvalidParameter = nullptr;
     _purecall_handler previousPurecall = nullptr;
+    std::terminate_handler previousTerminate = nullptr;
 };
 
 CrashState& Crash() {
@@ -154,6 +156,12 @@ void OnInvalidParameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned
 }
 
 void OnPureCall() {
+    DumpNow(nullptr);
+    TerminateProcess(GetCurrentProcess(), EXCEPTION_NONCONTINUABLE);
+}
+
+// This compiler's pure virtual calls (and exceptions nobody catches) end in std::terminate.
+void OnTerminate() {
     DumpNow(nullptr);
     TerminateProcess(GetCurrentProcess(), EXCEPTION_NONCONTINUABLE);
 }
@@ -230,6 +238,7 @@ bool InstallCrashDumpHandler(const std::wstring& directory) {
     state.previousFilter = SetUnhandledExceptionFilter(OnUnhandledException);
     state.previousInvalidParameter = _set_invalid_parameter_handler(OnInvalidParameter);
     state.previousPurecall = _set_purecall_handler(OnPureCall);
+    state.previousTerminate = std::set_terminate(OnTerminate);
     return true;
 }
 
@@ -241,6 +250,7 @@ void RemoveCrashDumpHandler() {
     SetUnhandledExceptionFilter(state.previousFilter);
     _set_invalid_parameter_handler(state.previousInvalidParameter);
     _set_purecall_handler(state.previousPurecall);
+    std::set_terminate(state.previousTerminate);
 }
 
 namespace win32 {
