@@ -138,12 +138,20 @@ bool SetClipboardBitmap(const Bitmap& bitmap) {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP handle = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!handle || !bits) return false;
-    // 0xAARRGGBB little-endian is the B, G, R, A byte order of a 32-bit DIB.
-    std::memcpy(bits, bitmap.pixels.data(), bitmap.pixels.size() * sizeof(std::uint32_t));
-    GdiFlush();
+    // A device-dependent bitmap, the form every reader of the format understands (a DIB section
+    // does not reach other processes on every system). 0xAARRGGBB little-endian is the B, G, R, A
+    // byte order of a 32-bit DIB.
+    HDC screen = GetDC(nullptr);
+    HBITMAP handle = screen ? CreateCompatibleBitmap(screen, bitmap.width, bitmap.height) : nullptr;
+    const int lines = handle ? SetDIBits(screen, handle, 0, static_cast<UINT>(bitmap.height), bitmap.pixels.data(), &info,
+                                         DIB_RGB_COLORS)
+                             : 0;
+    if (screen) ReleaseDC(nullptr, screen);
+    if (!handle) return false;
+    if (lines != bitmap.height) {
+        DeleteObject(handle);
+        return false;
+    }
     if (!::SetClipboardData(CF_BITMAP, handle)) {
         DeleteObject(handle);
         return false;
