@@ -8,9 +8,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-win32"
 jobs="${QV_JOBS:-2}"
-targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 test_text test_store})
+targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 test_platform test_text test_store})
 # Programs that open windows; the run gets a private virtual display only when one of them is built.
-display_targets=" test_platform_win32 "
+display_targets=" test_platform_win32 test_platform "
 
 bash "$root/scripts/win32-setup.sh"
 deps="$(bash "$root/scripts/win32-deps.sh" | tail -n 1)"
@@ -80,6 +80,10 @@ for exe in "${programs[@]}"; do
   fi
 done
 wineboot -i >/dev/null 2>&1
+# Windows live on a Wine virtual desktop inside the display: without a window manager, X11 windows
+# wait seconds for state changes that never come and the X focus takes the foreground back.
+wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
 wineserver -w
 
 results="$build/test-results"
