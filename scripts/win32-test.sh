@@ -80,10 +80,11 @@ for exe in "${programs[@]}"; do
   fi
 done
 wineboot -i >/dev/null 2>&1
-# Windows live on a Wine virtual desktop inside the display: without a window manager, X11 windows
-# wait seconds for state changes that never come and the X focus takes the foreground back.
-wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1280x1024 /f >/dev/null 2>&1
+# The platform contract suite's windows live on a Wine virtual desktop inside the display: without a
+# window manager, X11 windows wait seconds for state changes that never come and the X focus takes
+# the foreground back. The other programs keep plain X11 windows.
+wine reg add 'HKCU\Software\Wine\AppDefaults\test_platform.exe\Explorer' /v Desktop /d Contract /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Contract /d 1280x1024 /f >/dev/null 2>&1
 wineserver -w
 
 results="$build/test-results"
