@@ -69,7 +69,9 @@ public:
     virtual PageCallResult CallFunction(const std::wstring& name, const std::vector<std::wstring>& args) = 0;
 };
 
-// A web view inside `host`; nullptr when no browser engine is available.
+// A web view inside `host`; nullptr when no browser engine can be hosted, and the caller then opens
+// the page with OpenWithShell. The Windows backend does not host the browser control yet and always
+// answers nullptr.
 std::unique_ptr<WebView> CreateWebView(NativeWnd host);
 
 // The address of the document shown by another program's browser window (the window that draws

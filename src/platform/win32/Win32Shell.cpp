@@ -168,6 +168,13 @@ void OnTerminate() {
 
 }  // namespace
 
+// The compiler's pure virtual calls land here. The static runtime of this build leaves the symbol
+// unresolved (a call would jump to address 0), so the backend supplies it: a dump when the handler is
+// installed, then the end of the process.
+extern "C" void __cxa_pure_virtual() {
+    OnPureCall();
+}
+
 std::uint32_t ShowPopupMenu(const PopupMenu& menu, NativeWnd owner, Point at, std::uint32_t flags, const Rect* exclude) {
     win32::PopupMenuAnswerer answerer;
     {

@@ -187,7 +187,25 @@ TEST_F(CrashDumpWin32, UnhandledExceptionWritesADumpNamedByAGuid) {
     ExpectDumpAfter([] { RaiseException(0xE0000001u, EXCEPTION_NONCONTINUABLE, 0, nullptr); });
 }
 
-// Where this compiler's pure virtual calls and uncaught exceptions end.
+// Calls its pure virtual function from the base's constructor, before the derived part exists; the
+// call goes through a pointer the compiler cannot see through, so that it really is made.
+struct Half {
+    Half() {
+        void (Half::*volatile pure)() = &Half::Pure;
+        (this->*pure)();
+    }
+    virtual ~Half() = default;
+    virtual void Pure() = 0;
+};
+struct Whole : Half {
+    void Pure() override {}
+};
+
+TEST_F(CrashDumpWin32, PureVirtualCallWritesADumpNamedByAGuid) {
+    ExpectDumpAfter([] { Whole whole; });
+}
+
+// Where uncaught exceptions end.
 TEST_F(CrashDumpWin32, TerminateWritesADumpNamedByAGuid) {
     ExpectDumpAfter([] { std::terminate(); });
 }
