@@ -126,4 +126,38 @@ if [ -z "${QV_WIN32_TARGETS:-}" ]; then
     status=1
   fi
 fi
+# The skin gallery (tools/gallery): the sample skin in a real window, its behaviour checked by the
+# program itself (one line per check in gallery.txt) and a picture saved beside the results for
+# people to look at. In the default run only: the program needs its two arguments.
+if [ -z "${QV_WIN32_TARGETS:-}" ]; then
+  echo "=== qv_skin_gallery (Wine)"
+  gallery_exe="$build/tools/gallery/qv_skin_gallery.exe"
+  rm -f "$results/gallery.png" "$results/gallery.txt"
+  if ! cmake --build "$build" --target qv_skin_gallery -j"$jobs"; then
+    echo "win32-test: qv_skin_gallery does not build for Windows" >&2
+    status=1
+  elif [[ "$(file -b "$gallery_exe")" != "PE32 executable (GUI) Intel 80386"* ]]; then
+    echo "win32-test: qv_skin_gallery.exe is not a 32-bit GUI program" >&2
+    status=1
+  else
+    if [ -z "${DISPLAY:-}" ]; then
+      display_file="$build/xvfb-$$.display"
+      Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$display_file" 2>/dev/null &
+      xvfb_pid=$!
+      for _ in $(seq 100); do
+        [ -s "$display_file" ] && break
+        sleep 0.1
+      done
+      export DISPLAY=":$(tr -dc 0-9 <"$display_file")"
+      rm -f "$display_file"
+    fi
+    if ! (cd "$(dirname "$gallery_exe")" && timeout 300 wine "$gallery_exe" \
+            "$(winepath -w "$root/skins/default/gallery.xml" 2>/dev/null)" \
+            "$(winepath -w "$results/gallery.png" 2>/dev/null)"); then
+      echo "win32-test: qv_skin_gallery FAILED under Wine (checks in $results/gallery.txt)" >&2
+      status=1
+    fi
+    [ -s "$results/gallery.png" ] || { echo "win32-test: the gallery saved no picture" >&2; status=1; }
+  fi
+fi
 exit $status
