@@ -80,6 +80,12 @@ std::string ChangeRefusal(const Account& a, const Scope& s, const char* missing)
     return {};
 }
 
+// The same for a row looked up by id, which may be missing.
+template <typename Stored>
+std::string ChangeRefusal(const Account& a, const std::optional<Stored>& row, const char* missing) {
+    return row ? ChangeRefusal(a, row->scope, missing) : std::string(missing);
+}
+
 struct StoredCategory {
     Scope scope;
     std::int64_t id = 0;
@@ -114,6 +120,50 @@ std::optional<StoredAnswer> FindAnswer(Database& db, std::int64_t id) {
 
 std::string OwnerFor(const Account& a, int type) { return type == kPrivate ? a.user : std::string(); }
 
+// Adds a category to the account's list of `type`.
+void InsertCategory(Database& db, const Account& a, int type, const std::string& name, std::int64_t showOrder,
+                    const std::string& now) {
+    db.Prepare("INSERT INTO categories(company, type, owner, name, showorder, updatetime, createdby)"
+               " VALUES(?, ?, ?, ?, ?, ?, ?)")
+        .Bind(1, a.company)
+        .Bind(2, type)
+        .Bind(3, OwnerFor(a, type))
+        .Bind(4, name)
+        .Bind(5, showOrder)
+        .Bind(6, now)
+        .Bind(7, a.user)
+        .Run();
+}
+
+// Adds an answer to a category whose scope it takes; a new answer has no image digest yet.
+void InsertAnswer(Database& db, const Account& a, const Scope& scope, std::int64_t categoryId,
+                  const std::string& question, const std::string& answer, const std::string& img,
+                  std::int64_t showOrder, const std::string& now) {
+    db.Prepare("INSERT INTO answers(company, type, owner, categoryid, question, answer, img, imgmd5, showorder,"
+               " updatetime, createdby) VALUES(?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?)")
+        .Bind(1, a.company)
+        .Bind(2, scope.type)
+        .Bind(3, scope.owner)
+        .Bind(4, categoryId)
+        .Bind(5, question)
+        .Bind(6, answer)
+        .Bind(7, img)
+        .Bind(8, showOrder)
+        .Bind(9, now)
+        .Bind(10, a.user)
+        .Run();
+}
+
+// Gives one row of `table` (categories or answers) a new place in its list.
+void StoreOrder(Database& db, const std::string& table, std::int64_t id, std::int64_t showOrder,
+                const std::string& now) {
+    db.Prepare("UPDATE " + table + " SET showorder = ?, updatetime = ? WHERE id = ?")
+        .Bind(1, showOrder)
+        .Bind(2, now)
+        .Bind(3, id)
+        .Run();
+}
+
 void RecordDeparture(Database& db, int kind, std::int64_t id, const std::string& company, const std::string& now) {
     db.Prepare("INSERT OR REPLACE INTO departures(kind, id, company, time) VALUES(?, ?, ?, ?)")
         .Bind(1, kind)
@@ -132,13 +182,20 @@ std::string PasswordDigest(const std::string& password, std::string& error) {
     return Md5Hex(*gbk);
 }
 
-bool ParseStamp(const std::string& text, std::tm& tm) {
+// Reads a stamp as seconds since the epoch, taking it as UTC.
+bool StampSeconds(const std::string& text, long long& seconds) {
     if (!IsStampText(text)) {
         return false;
     }
-    tm = {};
-    return std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
-                       &tm.tm_min, &tm.tm_sec) == 6;
+    std::tm tm{};
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                    &tm.tm_min, &tm.tm_sec) != 6) {
+        return false;
+    }
+    tm.tm_year -= 1900;
+    tm.tm_mon -= 1;
+    seconds = static_cast<long long>(timegm(&tm));
+    return true;
 }
 
 std::string FormatStamp(const std::tm& tm) {
@@ -146,6 +203,14 @@ std::string FormatStamp(const std::tm& tm) {
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
                   tm.tm_hour, tm.tm_min, tm.tm_sec);
     return buf;
+}
+
+// The wall clock as a stamp in local time.
+std::string LocalNow() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return FormatStamp(tm);
 }
 
 }  // namespace
@@ -183,13 +248,9 @@ bool IsStampText(const std::string& text) {
 KnowledgeStore::KnowledgeStore(const std::string& dataDir, const std::string& fakeClock)
     : m_dir(dataDir), m_db(dataDir + "/server.db") {
     if (!fakeClock.empty()) {
-        std::tm tm{};
-        if (!ParseStamp(fakeClock, tm)) {
+        if (!StampSeconds(fakeClock, m_fakeSeconds)) {
             throw DatabaseError("the clock must look like 2026-01-31 08:00:00");
         }
-        tm.tm_year -= 1900;
-        tm.tm_mon -= 1;
-        m_fakeSeconds = static_cast<long long>(timegm(&tm));
     }
     m_db.Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;");
     CreateSchema();
@@ -199,11 +260,9 @@ KnowledgeStore::KnowledgeStore(const std::string& dataDir, const std::string& fa
             "SELECT max(t) FROM (SELECT max(updatetime) AS t FROM categories UNION ALL"
             " SELECT max(updatetime) FROM answers UNION ALL SELECT max(time) FROM departures UNION ALL"
             " SELECT max(quicktime) FROM users)");
-        std::tm tm{};
-        if (newest.Step() && ParseStamp(newest.Text(0), tm)) {
-            tm.tm_year -= 1900;
-            tm.tm_mon -= 1;
-            m_fakeSeconds = std::max(m_fakeSeconds, static_cast<long long>(timegm(&tm)));
+        long long newestSeconds = 0;
+        if (newest.Step() && StampSeconds(newest.Text(0), newestSeconds)) {
+            m_fakeSeconds = std::max(m_fakeSeconds, newestSeconds);
         }
     }
     std::filesystem::create_directories(ImageDir());
@@ -212,14 +271,12 @@ KnowledgeStore::KnowledgeStore(const std::string& dataDir, const std::string& fa
 void KnowledgeStore::CreateSchema() { m_db.Exec(kSchema); }
 
 std::string KnowledgeStore::Now() {
-    std::tm tm{};
-    if (m_fakeSeconds >= 0) {
-        std::time_t t = static_cast<std::time_t>(++m_fakeSeconds);
-        gmtime_r(&t, &tm);
-        return FormatStamp(tm);
+    if (m_fakeSeconds < 0) {
+        return LocalNow();
     }
-    std::time_t t = std::time(nullptr);
-    localtime_r(&t, &tm);
+    std::time_t t = static_cast<std::time_t>(++m_fakeSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
     return FormatStamp(tm);
 }
 
@@ -301,11 +358,8 @@ LoginStatus KnowledgeStore::Login(const std::string& company, const std::string&
     }
     account = *found;
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
     m_db.Prepare("UPDATE users SET lastlogin = ? WHERE company = ? AND userid = ?")
-        .Bind(1, FormatStamp(tm))
+        .Bind(1, LocalNow())
         .Bind(2, company)
         .Bind(3, user)
         .Run();
@@ -349,16 +403,7 @@ Outcome KnowledgeStore::AddCategory(const Account& a, int type, const std::strin
         return Outcome::Refused(refusal);
     }
     std::string now = Now();
-    m_db.Prepare("INSERT INTO categories(company, type, owner, name, showorder, updatetime, createdby)"
-                 " VALUES(?, ?, ?, ?, ?, ?, ?)")
-        .Bind(1, a.company)
-        .Bind(2, type)
-        .Bind(3, OwnerFor(a, type))
-        .Bind(4, name)
-        .Bind(5, showOrder)
-        .Bind(6, now)
-        .Bind(7, a.user)
-        .Run();
+    InsertCategory(m_db, a, type, name, showOrder, now);
     return Outcome{1, {}, m_db.LastInsertId(), now};
 }
 
@@ -366,10 +411,7 @@ Outcome KnowledgeStore::UpdateCategory(const Account& a, std::int64_t id, int ty
                                        std::int64_t showOrder) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto cat = FindCategory(m_db, id);
-    if (!cat) {
-        return Outcome::Refused(kNoCategory);
-    }
-    std::string refusal = ChangeRefusal(a, cat->scope, kNoCategory);
+    std::string refusal = ChangeRefusal(a, cat, kNoCategory);
     if (refusal.empty() && type != cat->scope.type) {
         refusal = ChangeRefusal(a, Scope{a.company, type, OwnerFor(a, type)}, kNoCategory);
     }
@@ -414,30 +456,18 @@ Outcome KnowledgeStore::UpdateCategory(const Account& a, std::int64_t id, int ty
 
 Outcome KnowledgeStore::SetCategoryOrder(const Account& a, std::int64_t id, std::int64_t showOrder) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto cat = FindCategory(m_db, id);
-    if (!cat) {
-        return Outcome::Refused(kNoCategory);
-    }
-    std::string refusal = ChangeRefusal(a, cat->scope, kNoCategory);
+    std::string refusal = ChangeRefusal(a, FindCategory(m_db, id), kNoCategory);
     if (!refusal.empty()) {
         return Outcome::Refused(refusal);
     }
     std::string now = Now();
-    m_db.Prepare("UPDATE categories SET showorder = ?, updatetime = ? WHERE id = ?")
-        .Bind(1, showOrder)
-        .Bind(2, now)
-        .Bind(3, id)
-        .Run();
+    StoreOrder(m_db, "categories", id, showOrder, now);
     return Outcome{1, {}, 0, now};
 }
 
 Outcome KnowledgeStore::DeleteCategory(const Account& a, std::int64_t id) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto cat = FindCategory(m_db, id);
-    if (!cat) {
-        return Outcome::Refused(kNoCategory);
-    }
-    std::string refusal = ChangeRefusal(a, cat->scope, kNoCategory);
+    std::string refusal = ChangeRefusal(a, FindCategory(m_db, id), kNoCategory);
     if (!refusal.empty()) {
         return Outcome::Refused(refusal);
     }
@@ -456,27 +486,12 @@ Outcome KnowledgeStore::AddAnswer(const Account& a, std::int64_t categoryId, std
                                   const std::string& answer, const std::string& question, const std::string& img) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto cat = FindCategory(m_db, categoryId);
-    if (!cat) {
-        return Outcome::Refused(kNoCategory);
-    }
-    std::string refusal = ChangeRefusal(a, cat->scope, kNoCategory);
+    std::string refusal = ChangeRefusal(a, cat, kNoCategory);
     if (!refusal.empty()) {
         return Outcome::Refused(refusal);
     }
     std::string now = Now();
-    m_db.Prepare("INSERT INTO answers(company, type, owner, categoryid, question, answer, img, imgmd5, showorder,"
-                 " updatetime, createdby) VALUES(?, ?, ?, ?, ?, ?, ?, '', ?, ?, ?)")
-        .Bind(1, a.company)
-        .Bind(2, cat->scope.type)
-        .Bind(3, cat->scope.owner)
-        .Bind(4, categoryId)
-        .Bind(5, question)
-        .Bind(6, answer)
-        .Bind(7, img)
-        .Bind(8, showOrder)
-        .Bind(9, now)
-        .Bind(10, a.user)
-        .Run();
+    InsertAnswer(m_db, a, cat->scope, categoryId, question, answer, img, showOrder, now);
     return Outcome{1, {}, m_db.LastInsertId(), now};
 }
 
@@ -485,18 +500,12 @@ Outcome KnowledgeStore::UpdateAnswer(const Account& a, std::int64_t id, std::int
                                      const std::string& answer, const std::string& question) {
     std::lock_guard<std::mutex> lock(m_mutex);
     auto row = FindAnswer(m_db, id);
-    if (!row) {
-        return Outcome::Refused(kNoAnswer);
-    }
-    std::string refusal = ChangeRefusal(a, row->scope, kNoAnswer);
+    std::string refusal = ChangeRefusal(a, row, kNoAnswer);
     if (!refusal.empty()) {
         return Outcome::Refused(refusal);
     }
     auto cat = FindCategory(m_db, categoryId);
-    if (!cat) {
-        return Outcome::Refused(kNoCategory);
-    }
-    refusal = ChangeRefusal(a, cat->scope, kNoCategory);
+    refusal = ChangeRefusal(a, cat, kNoCategory);
     if (!refusal.empty()) {
         return Outcome::Refused(refusal);
     }
@@ -527,31 +536,19 @@ Outcome KnowledgeStore::UpdateAnswer(const Account& a, std::int64_t id, std::int
 
 Outcome KnowledgeStore::SetAnswerOrder(const Account& a, std::int64_t id, std::int64_t showOrder) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto row = FindAnswer(m_db, id);
-    if (!row) {
-        return Outcome::Refused(kNoAnswer);
-    }
-    std::string refusal = ChangeRefusal(a, row->scope, kNoAnswer);
+    std::string refusal = ChangeRefusal(a, FindAnswer(m_db, id), kNoAnswer);
     if (!refusal.empty()) {
         return Outcome::Refused(refusal);
     }
     std::string now = Now();
-    m_db.Prepare("UPDATE answers SET showorder = ?, updatetime = ? WHERE id = ?")
-        .Bind(1, showOrder)
-        .Bind(2, now)
-        .Bind(3, id)
-        .Run();
+    StoreOrder(m_db, "answers", id, showOrder, now);
     return Outcome{1, {}, 0, now};
 }
 
 Outcome KnowledgeStore::SetCategoryAnswerOrder(const Account& a, std::int64_t categoryId,
                                                const std::vector<std::int64_t>& ids) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto cat = FindCategory(m_db, categoryId);
-    if (!cat) {
-        return Outcome::Refused(kNoCategory);
-    }
-    std::string refusal = ChangeRefusal(a, cat->scope, kNoCategory);
+    std::string refusal = ChangeRefusal(a, FindCategory(m_db, categoryId), kNoCategory);
     if (!refusal.empty()) {
         return Outcome::Refused(refusal);
     }
@@ -584,11 +581,7 @@ Outcome KnowledgeStore::SetCategoryAnswerOrder(const Account& a, std::int64_t ca
 
 Outcome KnowledgeStore::DeleteAnswer(const Account& a, std::int64_t id) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto row = FindAnswer(m_db, id);
-    if (!row) {
-        return Outcome::Refused(kNoAnswer);
-    }
-    std::string refusal = ChangeRefusal(a, row->scope, kNoAnswer);
+    std::string refusal = ChangeRefusal(a, FindAnswer(m_db, id), kNoAnswer);
     if (!refusal.empty()) {
         return Outcome::Refused(refusal);
     }
@@ -804,16 +797,7 @@ ImportSummary KnowledgeStore::Import(const Account& a, int type, const std::vect
             nextCatOrder.Step();
             std::int64_t order = nextCatOrder.Int(0);
             nextCatOrder.Reset();
-            m_db.Prepare("INSERT INTO categories(company, type, owner, name, showorder, updatetime, createdby)"
-                         " VALUES(?, ?, ?, ?, ?, ?, ?)")
-                .Bind(1, a.company)
-                .Bind(2, type)
-                .Bind(3, owner)
-                .Bind(4, row.category)
-                .Bind(5, order)
-                .Bind(6, now)
-                .Bind(7, a.user)
-                .Run();
+            InsertCategory(m_db, a, type, row.category, order, now);
             categoryId = m_db.LastInsertId();
             ++summary.newCategories;
         }
@@ -821,18 +805,8 @@ ImportSummary KnowledgeStore::Import(const Account& a, int type, const std::vect
         nextAnswerOrder.Step();
         std::int64_t order = nextAnswerOrder.Int(0);
         nextAnswerOrder.Reset();
-        m_db.Prepare("INSERT INTO answers(company, type, owner, categoryid, question, answer, img, imgmd5, showorder,"
-                     " updatetime, createdby) VALUES(?, ?, ?, ?, ?, ?, '', '', ?, ?, ?)")
-            .Bind(1, a.company)
-            .Bind(2, type)
-            .Bind(3, owner)
-            .Bind(4, categoryId)
-            .Bind(5, row.question)
-            .Bind(6, row.answer)
-            .Bind(7, order)
-            .Bind(8, now)
-            .Bind(9, a.user)
-            .Run();
+        InsertAnswer(m_db, a, Scope{a.company, type, owner}, categoryId, row.question, row.answer, std::string(),
+                     order, now);
         ++summary.answers;
     }
     tx.Commit();
