@@ -21,47 +21,53 @@ unsigned int NextCodePoint(std::string_view s, size_t& i) {
     return cp;
 }
 
-}  // namespace
-
-std::string XmlText(std::string_view utf8) {
+// Copies text without the control characters markup cannot carry, putting the reference that
+// `entity` gives (or nothing) in place of each character.
+template <typename Entity>
+std::string Escaped(std::string_view utf8, Entity entity) {
     std::string out;
     out.reserve(utf8.size());
     for (char ch : utf8) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (Dropped(c)) {
+        if (Dropped(static_cast<unsigned char>(ch))) {
             continue;
         }
-        switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += ch;
+        const char* reference = entity(ch);
+        if (reference) {
+            out += reference;
+        } else {
+            out += ch;
         }
     }
     return out;
 }
 
-std::string XmlAttr(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (char ch : utf8) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (Dropped(c)) {
-            continue;
-        }
+}  // namespace
+
+std::string XmlText(std::string_view utf8) {
+    return Escaped(utf8, [](char ch) -> const char* {
         switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\t': out += "&#9;"; break;
-        case '\n': out += "&#10;"; break;
-        case '\r': out += "&#13;"; break;
-        default: out += ch;
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '\r': return "&#13;";
+        default: return nullptr;
         }
-    }
-    return out;
+    });
+}
+
+std::string XmlAttr(std::string_view utf8) {
+    return Escaped(utf8, [](char ch) -> const char* {
+        switch (ch) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        case '\t': return "&#9;";
+        case '\n': return "&#10;";
+        case '\r': return "&#13;";
+        default: return nullptr;
+        }
+    });
 }
 
 XmlReply& XmlReply::Element(const std::string& name, const std::string& text) {
@@ -97,23 +103,16 @@ std::string XmlNode::Markup(const std::string& text) const {
 }
 
 std::string HtmlEscape(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (char ch : utf8) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        if (Dropped(c)) {
-            continue;
-        }
+    return Escaped(utf8, [](char ch) -> const char* {
         switch (ch) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += ch;
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        case '\'': return "&#39;";
+        default: return nullptr;
         }
-    }
-    return out;
+    });
 }
 
 std::string JsString(std::string_view utf8) {

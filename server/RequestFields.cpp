@@ -3,6 +3,9 @@
 
 #include "TextCodec.h"
 
+#include <optional>
+#include <utility>
+
 namespace qvserver {
 
 namespace {
@@ -58,6 +61,14 @@ bool RequestFields::Lookup(const std::string& name, bool required, const std::st
 }
 
 bool RequestFields::Gbk(const std::string& name, std::string& out, bool required, size_t maxChars) {
+    return Text(name, out, required, maxChars, true);
+}
+
+bool RequestFields::Utf8(const std::string& name, std::string& out, bool required, size_t maxChars) {
+    return Text(name, out, required, maxChars, false);
+}
+
+bool RequestFields::Text(const std::string& name, std::string& out, bool required, size_t maxChars, bool fromGbk) {
     out.clear();
     const std::string* raw = nullptr;
     if (!Lookup(name, required, raw)) {
@@ -66,33 +77,19 @@ bool RequestFields::Gbk(const std::string& name, std::string& out, bool required
     if (!raw) {
         return true;  // optional and absent
     }
-    auto text = GbkToUtf8(*raw);
+    std::optional<std::string> text;
+    if (fromGbk) {
+        text = GbkToUtf8(*raw);
+    } else if (IsValidUtf8(*raw)) {
+        text = *raw;
+    }
     if (!text) {
-        return Fail("参数 " + name + " 不是有效的GBK文本");
+        return Fail("参数 " + name + (fromGbk ? " 不是有效的GBK文本" : " 不是有效的UTF-8文本"));
     }
     if (CodePointCount(*text) > maxChars) {
         return Fail("参数 " + name + " 过长");
     }
-    out = *text;
-    return true;
-}
-
-bool RequestFields::Utf8(const std::string& name, std::string& out, bool required, size_t maxChars) {
-    out.clear();
-    const std::string* raw = nullptr;
-    if (!Lookup(name, required, raw)) {
-        return false;
-    }
-    if (!raw) {
-        return true;  // optional and absent
-    }
-    if (!IsValidUtf8(*raw)) {
-        return Fail("参数 " + name + " 不是有效的UTF-8文本");
-    }
-    if (CodePointCount(*raw) > maxChars) {
-        return Fail("参数 " + name + " 过长");
-    }
-    out = *raw;
+    out = std::move(*text);
     return true;
 }
 

@@ -39,6 +39,8 @@ private:
     bool Fail(const std::string& message);
     // Finds a field; false (with the error set) when it is required and absent or oversized.
     bool Lookup(const std::string& name, bool required, const std::string*& value);
+    // A text field in GBK (returned as UTF-8) or in UTF-8, checked for encoding and length.
+    bool Text(const std::string& name, std::string& out, bool required, size_t maxChars, bool fromGbk);
 
     std::map<std::string, std::string> m_values;
     std::string m_error;
