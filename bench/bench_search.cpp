@@ -215,6 +215,9 @@ void BM_Search(benchmark::State& state) {
     const bool useIndex = state.range(2) == 0;
     OpenBase& base = Base(answers);
     SearchIndex* index = useIndex ? base.repository.Index() : nullptr;
+    // The index is read on the first search after opening (BM_SearchIndexBuild measures that);
+    // keystrokes after it find it ready.
+    FaqSearch(&base.db, index).Search(keyword);
     int found = 0;
     for (auto _ : state) {
         FaqSearch search(&base.db, index);
