@@ -2,6 +2,8 @@
 #include "KbCommand.h"
 
 #include <memory>
+#include <ostream>
+#include <utility>
 
 #include "store/FaqRepository.h"
 #include "store/Migration.h"
@@ -61,6 +63,31 @@ std::unique_ptr<sqlw::SQLiteDatabase> OpenKnowledgeBase(const KbInvocation& call
     }
 }
 
+// The file named by --db with its knowledge loaded as the program loads it before anyone logs in.
+struct LoadedKnowledgeBase {
+    explicit LoadedKnowledgeBase(std::unique_ptr<sqlw::SQLiteDatabase> file)
+        : db(std::move(file)), repository(loggedOut) {
+        repository.SetDatabase(db.get());
+        repository.LoadKnowledgeBase();
+    }
+
+    std::unique_ptr<sqlw::SQLiteDatabase> db;
+    const LoginState loggedOut;
+    FaqRepository repository;
+};
+
+// Null after reporting why the file cannot be used.
+std::unique_ptr<LoadedKnowledgeBase> LoadKnowledgeBase(const KbInvocation& call) {
+    auto db = OpenKnowledgeBase(call);
+    return db ? std::make_unique<LoadedKnowledgeBase>(std::move(db)) : nullptr;
+}
+
+// One "answer" line of the listing.
+void PrintAnswer(std::ostream& out, int id, int categoryId, const FaqInfo& answer) {
+    out << "answer\t" << id << '\t' << categoryId << '\t' << Field(answer.question) << '\t' << Field(answer.name)
+        << '\n';
+}
+
 // A whole number above 0, digits only.
 bool ParseId(const std::string& text, int& id) {
     if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) {
@@ -79,29 +106,24 @@ int Create(const KbInvocation& call) {
 }
 
 int List(const KbInvocation& call) {
-    const auto db = OpenKnowledgeBase(call);
-    if (!db) {
+    const auto kb = LoadKnowledgeBase(call);
+    if (!kb) {
         return kExitFailure;
     }
-    const LoginState loggedOut;
-    FaqRepository repository(loggedOut);
-    repository.SetDatabase(db.get());
-    repository.LoadKnowledgeBase();
+    FaqRepository& repository = kb->repository;
     for (const FaqInfo* root : {&repository.PublicRoot(), &repository.PrivateRoot()}) {
         for (const auto& category : root->children) {
             call.out << "category\t" << category->id << '\t' << TypeName(category->type) << '\t'
                      << Field(category->name) << '\n';
             for (const auto& answer : category->children) {
-                call.out << "answer\t" << answer->id << '\t' << category->id << '\t' << Field(answer->question)
-                         << '\t' << Field(answer->name) << '\n';
+                PrintAnswer(call.out, answer->id, category->id, *answer);
             }
         }
     }
     // Answers whose category is gone still exist and can still be found by a search.
     for (const auto& [id, answer] : repository.Answers()) {
         if (!repository.FindCategory(answer->parentId)) {
-            call.out << "answer\t" << id << '\t' << answer->parentId << '\t' << Field(answer->question) << '\t'
-                     << Field(answer->name) << '\n';
+            PrintAnswer(call.out, id, answer->parentId, *answer);
         }
     }
     return kExitOk;
@@ -135,14 +157,11 @@ int AddCategory(const KbInvocation& call) {
     if (name.empty()) {
         return call.Fail("the category name is empty");
     }
-    const auto db = OpenKnowledgeBase(call);
-    if (!db) {
+    const auto kb = LoadKnowledgeBase(call);
+    if (!kb) {
         return kExitFailure;
     }
-    const LoginState loggedOut;
-    FaqRepository repository(loggedOut);
-    repository.SetDatabase(db.get());
-    repository.LoadKnowledgeBase();
+    FaqRepository& repository = kb->repository;
     CategoryValues values;
     values.type = call.HasFlag("--public") ? kPublicType : kPrivateType;
     values.name = name;
@@ -167,14 +186,11 @@ int AddAnswer(const KbInvocation& call) {
     if (text.empty()) {
         return call.Fail("the answer text is empty");
     }
-    const auto db = OpenKnowledgeBase(call);
-    if (!db) {
+    const auto kb = LoadKnowledgeBase(call);
+    if (!kb) {
         return kExitFailure;
     }
-    const LoginState loggedOut;
-    FaqRepository repository(loggedOut);
-    repository.SetDatabase(db.get());
-    repository.LoadKnowledgeBase();
+    FaqRepository& repository = kb->repository;
     const FaqInfo* category = repository.FindCategory(categoryId);
     if (!category) {
         return call.Fail("there is no category " + call.operands[0] + " in " + call.DbPath());
