@@ -29,7 +29,8 @@ struct Size {
     bool operator==(const Size& other) const { return cx == other.cx && cy == other.cy; }
 };
 
-// Right and bottom are exclusive, as in native window rectangles.
+// Right and bottom are exclusive, as in native window rectangles. The same type carries the four
+// margins of a padding or inset (left, top, right, bottom).
 struct Rect {
     int left = 0;
     int top = 0;
@@ -40,6 +41,17 @@ struct Rect {
     int Height() const { return bottom - top; }
     bool IsEmpty() const { return right <= left || bottom <= top; }
     bool Contains(Point pt) const { return pt.x >= left && pt.x < right && pt.y >= top && pt.y < bottom; }
+    Point Center() const { return {left + Width() / 2, top + Height() / 2}; }
+    // The overlap of two rectangles; an empty rectangle at the origin when they do not overlap.
+    Rect Intersect(const Rect& other) const {
+        Rect r{left > other.left ? left : other.left, top > other.top ? top : other.top,
+               right < other.right ? right : other.right, bottom < other.bottom ? bottom : other.bottom};
+        return r.IsEmpty() ? Rect{} : r;
+    }
+    // Moves each side inwards by the matching margin.
+    Rect Deflate(const Rect& margins) const {
+        return {left + margins.left, top + margins.top, right - margins.right, bottom - margins.bottom};
+    }
     Rect Offset(int dx, int dy) const { return {left + dx, top + dy, right + dx, bottom + dy}; }
     bool operator==(const Rect& other) const {
         return left == other.left && top == other.top && right == other.right && bottom == other.bottom;

@@ -213,9 +213,8 @@ platform::LResult SkinWindow::HandleMessage(platform::MessageId message, platfor
         return 0;
     case platform::kWmMouseWheel: {
         platform::Point screen{platform::PointX(lParam), platform::PointY(lParam)};
-        platform::Point client = platform::ScreenToClient(m_wnd, screen);
         int delta = static_cast<std::int16_t>(platform::HighWord(wParam));
-        m_host.Wheel({client.x, client.y}, delta, HeldModifiers());
+        m_host.Wheel(platform::ScreenToClient(m_wnd, screen), delta, HeldModifiers());
         return 0;
     }
     case platform::kWmKeyDown: {

@@ -16,8 +16,7 @@ platform::WebView* WebBrowser::View() {
     m_view->SetHostOptions(m_noBorder, m_noScrollBars);
     m_view->SetExternal(m_external);
     m_view->SetListener(m_listener);
-    const Rect& r = GetRect();
-    m_view->SetBounds({r.left, r.top, r.right, r.bottom});
+    m_view->SetBounds(GetRect());
     m_view->Show(IsShown());
     return m_view.get();
 }
@@ -65,7 +64,7 @@ platform::PageCallResult WebBrowser::CallFunction(const std::wstring& name, cons
 
 void WebBrowser::SetPos(const Rect& rect) {
     Control::SetPos(rect);
-    if (m_view) m_view->SetBounds({rect.left, rect.top, rect.right, rect.bottom});
+    if (m_view) m_view->SetBounds(rect);
 }
 
 void WebBrowser::SetVisible(bool visible) {
