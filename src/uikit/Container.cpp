@@ -10,6 +10,49 @@ namespace {
 
 constexpr int kWheelStep = 30;  // pixels per wheel notch
 
+// Whether a child takes part in its container's layout; floating children are placed on their own.
+bool InFlow(const Control& child) { return child.IsVisible() && !child.IsFloat(); }
+
+// Shares the length along a layout's axis among the children in flow: a fixed length as set, the
+// rest split evenly among the others, the last of them taking what the division leaves over.
+class AxisShare {
+public:
+    AxisShare(const std::vector<std::unique_ptr<Control>>& children, int length, int childPadding, bool across)
+        : m_across(across) {
+        int fixed = 0;
+        for (const auto& child : children) {
+            if (!InFlow(*child)) continue;
+            ++m_count;
+            const Rect& pad = child->Padding();
+            fixed += across ? pad.left + pad.right : pad.top + pad.bottom;
+            if (FixedLength(*child) > 0) fixed += FixedLength(*child);
+            else ++m_flexible;
+        }
+        if (m_count > 1) fixed += childPadding * (m_count - 1);
+        m_spare = std::max(0, length - fixed);
+    }
+
+    int Count() const { return m_count; }
+
+    // The length of the next child in flow, taken in order.
+    int Next(const Control& child) {
+        int length = FixedLength(child);
+        if (length > 0) return length;
+        ++m_placedFlexible;
+        return m_placedFlexible == m_flexible ? m_spare - m_spare / m_flexible * (m_flexible - 1)
+                                              : m_spare / m_flexible;
+    }
+
+private:
+    int FixedLength(const Control& child) const { return m_across ? child.FixedWidth() : child.FixedHeight(); }
+
+    bool m_across;
+    int m_count = 0;
+    int m_flexible = 0;
+    int m_placedFlexible = 0;
+    int m_spare = 0;
+};
+
 }  // namespace
 
 Control* Container::AddAt(std::unique_ptr<Control> control, int index) {
@@ -106,7 +149,7 @@ void Container::PlaceFloat(Control& child) {
 int Container::LayoutChildren(const Rect& inner) {
     int bottom = 0;
     for (auto& child : m_children) {
-        if (!child->IsVisible() || child->IsFloat()) continue;
+        if (!InFlow(*child)) continue;
         Rect area = inner.Deflate(child->Padding()).Offset(0, -m_scrollPos);
         if (child->FixedWidth() > 0) area.right = area.left + child->FixedWidth();
         if (child->FixedHeight() > 0) area.bottom = area.top + child->FixedHeight();
@@ -171,7 +214,7 @@ void Container::Paint(Canvas& canvas) {
     Control::Paint(canvas);
     canvas.PushClip(InnerRect());
     for (auto& child : m_children) {
-        if (!child->IsVisible() || child->IsFloat()) continue;
+        if (!InFlow(*child)) continue;
         if (child->GetRect().Intersect(InnerRect()).IsEmpty()) continue;
         child->Paint(canvas);
     }
@@ -184,62 +227,30 @@ void Container::Paint(Canvas& canvas) {
 }
 
 int VerticalLayout::LayoutChildren(const Rect& inner) {
-    int fixed = 0;
-    int flexible = 0;
-    int count = 0;
-    for (const auto& child : Children()) {
-        if (!child->IsVisible() || child->IsFloat()) continue;
-        ++count;
-        fixed += child->Padding().top + child->Padding().bottom;
-        if (child->FixedHeight() > 0) fixed += child->FixedHeight();
-        else ++flexible;
-    }
-    if (count > 1) fixed += ChildPadding() * (count - 1);
-    int spare = std::max(0, inner.Height() - fixed);
+    AxisShare share(Children(), inner.Height(), ChildPadding(), false);
     int y = inner.top - ScrollPos();
-    int placedFlexible = 0;
     for (const auto& child : Children()) {
-        if (!child->IsVisible() || child->IsFloat()) continue;
+        if (!InFlow(*child)) continue;
         const Rect& pad = child->Padding();
-        int height = child->FixedHeight();
-        if (height <= 0) {
-            ++placedFlexible;
-            height = placedFlexible == flexible ? spare - spare / flexible * (flexible - 1) : spare / flexible;
-        }
+        int height = share.Next(*child);
         int left = inner.left + pad.left;
         int width = child->FixedWidth() > 0 ? child->FixedWidth() : inner.Width() - pad.left - pad.right;
         y += pad.top;
         child->SetPos({left, y, left + width, y + height});
         y += height + pad.bottom + ChildPadding();
     }
-    if (count > 0) y -= ChildPadding();
+    if (share.Count() > 0) y -= ChildPadding();
     return y - (inner.top - ScrollPos());
 }
 
 int HorizontalLayout::LayoutChildren(const Rect& inner) {
-    int fixed = 0;
-    int flexible = 0;
-    int count = 0;
-    for (const auto& child : Children()) {
-        if (!child->IsVisible() || child->IsFloat()) continue;
-        ++count;
-        fixed += child->Padding().left + child->Padding().right;
-        if (child->FixedWidth() > 0) fixed += child->FixedWidth();
-        else ++flexible;
-    }
-    if (count > 1) fixed += ChildPadding() * (count - 1);
-    int spare = std::max(0, inner.Width() - fixed);
+    AxisShare share(Children(), inner.Width(), ChildPadding(), true);
     int x = inner.left;
-    int placedFlexible = 0;
     int tallest = 0;
     for (const auto& child : Children()) {
-        if (!child->IsVisible() || child->IsFloat()) continue;
+        if (!InFlow(*child)) continue;
         const Rect& pad = child->Padding();
-        int width = child->FixedWidth();
-        if (width <= 0) {
-            ++placedFlexible;
-            width = placedFlexible == flexible ? spare - spare / flexible * (flexible - 1) : spare / flexible;
-        }
+        int width = share.Next(*child);
         int top = inner.top + pad.top - ScrollPos();
         int height = child->FixedHeight() > 0 ? child->FixedHeight() : inner.Height() - pad.top - pad.bottom;
         x += pad.left;
