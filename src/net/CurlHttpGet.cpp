@@ -43,6 +43,7 @@ void RunGet(GetState& state) {
         if (curl_easy_setopt(curl, CURLOPT_URL, state.url.c_str()) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+            curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(platform::kHttpGetTimeoutSeconds)) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect) == CURLE_OK &&
             curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body) == CURLE_OK &&

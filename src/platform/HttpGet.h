@@ -13,6 +13,11 @@ namespace platform {
 constexpr MessageId kWmHttpGetReply = 1124;
 constexpr MessageId kWmHttpGetFailed = 1125;
 
+// A request with no outcome this many seconds after it started is aborted and reported as a
+// failure (kWmHttpGetFailed): a server that accepts the connection and never answers, or an address
+// that never connects, still ends the login's wait.
+constexpr int kHttpGetTimeoutSeconds = 30;
+
 class HttpGetRequest {
 public:
     virtual ~HttpGetRequest() = default;
@@ -24,7 +29,8 @@ public:
 };
 
 // Starts a GET of `url`; exactly one of the two messages is posted to `notify` later, on its
-// thread, unless the request is aborted first. nullptr when no HTTP component can be created.
+// thread, unless the request is aborted first; the failure comes at the latest
+// kHttpGetTimeoutSeconds after the start. nullptr when no HTTP component can be created.
 std::unique_ptr<HttpGetRequest> StartHttpGet(const std::string& url, NativeWnd notify);
 
 }  // namespace platform

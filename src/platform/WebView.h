@@ -69,9 +69,9 @@ public:
     virtual PageCallResult CallFunction(const std::wstring& name, const std::vector<std::wstring>& args) = 0;
 };
 
-// A web view inside `host`; nullptr when no browser engine can be hosted, and the caller then opens
-// the page with OpenWithShell. The Windows backend does not host the browser control yet and always
-// answers nullptr.
+// A web view inside `host`, filling its client area until SetBounds; nullptr when no browser engine
+// can be hosted (no HTML engine on the system, or the browser control cannot be activated), and the
+// caller then opens the page with OpenWithShell.
 std::unique_ptr<WebView> CreateWebView(NativeWnd host);
 
 // The address of the document shown by another program's browser window (the window that draws

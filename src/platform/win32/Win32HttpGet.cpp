@@ -1,6 +1,7 @@
 // The login's asynchronous GET through a COM XMLHTTP object: its ready-state sink posts the outcome
-// to the window on the thread that started the request.
-#include "platform/HttpGet.h"
+// to the window on the thread that started the request, and a thread timer ends a request that
+// never completes (a server that accepts and never answers leaves XMLHTTP waiting for ever).
+#include "platform/win32/Win32HttpGet.h"
 
 #include "platform/CodePage.h"
 #include "platform/Message.h"
@@ -8,6 +9,8 @@
 #include <windows.h>
 #include <ole2.h>
 #include <msxml2.h>
+
+#include <map>
 
 namespace platform {
 namespace {
@@ -113,6 +116,17 @@ private:
     Outcome* m_outcome;
 };
 
+class XmlHttpGet;
+
+// The requests waiting for their time-out, by thread timer id; the timers fire on the thread that
+// started the requests, which is the only one touching this map.
+std::map<UINT_PTR, XmlHttpGet*>& PendingTimeouts() {
+    static std::map<UINT_PTR, XmlHttpGet*> pending;
+    return pending;
+}
+
+void CALLBACK OnTimeout(HWND, UINT, UINT_PTR timer, DWORD);
+
 class XmlHttpGet : public HttpGetRequest {
 public:
     XmlHttpGet(IXMLHTTPRequest* request, NativeWnd notify) : m_request(request), m_sink(new ReadyStateSink(request, &m_outcome)) {
@@ -124,7 +138,19 @@ public:
         m_request->Release();
     }
 
-    bool Start(const std::string& url) {
+    // No outcome within `timeoutMs`: the request is aborted and reported as failed.
+    void TimedOut() {
+        StopTimer();
+        if (m_outcome.done || m_outcome.aborted) return;
+        Abort();
+        m_outcome.done = true;
+        PostWindowMessage(m_outcome.notify, kWmHttpGetFailed, 0, 0);
+    }
+
+    bool Start(const std::string& url, std::uint32_t timeoutMs) {
+        // Started before the request, whose refusal may report at once; the timer then finds it done.
+        m_timer = SetTimer(nullptr, 0, timeoutMs, OnTimeout);
+        if (m_timer) PendingTimeouts()[m_timer] = this;
         BSTR method = SysAllocString(L"GET");
         BSTR address = SysAllocString(NarrowToWide(kCodePageAnsi, url).c_str());
         VARIANT async;
@@ -155,6 +181,7 @@ public:
     int Status() const override { return m_outcome.status; }
     std::string ResponseBody() const override { return m_outcome.body; }
     void Abort() override {
+        StopTimer();
         if (m_outcome.aborted) return;
         m_outcome.aborted = true;
         m_sink->Detach();
@@ -163,21 +190,47 @@ public:
     }
 
 private:
+    void StopTimer() {
+        if (!m_timer) return;
+        KillTimer(nullptr, m_timer);
+        PendingTimeouts().erase(m_timer);
+        m_timer = 0;
+    }
+
     IXMLHTTPRequest* m_request;
     ReadyStateSink* m_sink;
     Outcome m_outcome;
+    UINT_PTR m_timer = 0;
 };
+
+void CALLBACK OnTimeout(HWND, UINT, UINT_PTR timer, DWORD) {
+    const auto found = PendingTimeouts().find(timer);
+    if (found == PendingTimeouts().end()) {
+        KillTimer(nullptr, timer);
+        return;
+    }
+    found->second->TimedOut();
+}
 
 }  // namespace
 
-std::unique_ptr<HttpGetRequest> StartHttpGet(const std::string& url, NativeWnd notify) {
+namespace win32 {
+
+std::unique_ptr<HttpGetRequest> StartHttpGetWithTimeout(const std::string& url, NativeWnd notify,
+                                                        std::uint32_t timeoutMs) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     if (FAILED(com) && com != RPC_E_CHANGED_MODE) return nullptr;
     IXMLHTTPRequest* request = CreateXmlHttpRequest();
     if (!request) return nullptr;
     auto get = std::make_unique<XmlHttpGet>(request, notify);
-    if (!get->Start(url)) return nullptr;
+    if (!get->Start(url, timeoutMs)) return nullptr;
     return get;
+}
+
+}  // namespace win32
+
+std::unique_ptr<HttpGetRequest> StartHttpGet(const std::string& url, NativeWnd notify) {
+    return win32::StartHttpGetWithTimeout(url, notify, kHttpGetTimeoutSeconds * 1000u);
 }
 
 }  // namespace platform
