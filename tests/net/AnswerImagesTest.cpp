@@ -1,23 +1,11 @@
 // Answer images: cache names, upload with a new answer, fetch on another machine with checksums.
 #include "NetFixture.h"
 
-#include <sstream>
-
 namespace nettest {
 namespace {
 
 using qvtest::ReferenceServer;
 namespace fs = std::filesystem;
-
-int CountLines(const std::string& text, const std::string& prefix) {
-    std::istringstream lines(text);
-    std::string line;
-    int count = 0;
-    while (std::getline(lines, line)) {
-        count += line.rfind(prefix, 0) == 0;
-    }
-    return count;
-}
 
 TEST(ImageCachePathTest, NamedByTheReferenceDigestAndExtension) {
     LoginState login;

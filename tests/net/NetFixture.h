@@ -27,6 +27,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -46,6 +47,17 @@ inline platform::MessageId WaitForPosted(platform::NativeWnd wnd, platform::Mess
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return 0;
+}
+
+// How many lines of `text` (such as the server's request trace) start with `prefix`.
+inline int CountLines(const std::string& text, const std::string& prefix) {
+    std::istringstream lines(text);
+    std::string line;
+    int count = 0;
+    while (std::getline(lines, line)) {
+        count += line.rfind(prefix, 0) == 0;
+    }
+    return count;
 }
 
 // A login window stand-in that receives the login request's outcome.

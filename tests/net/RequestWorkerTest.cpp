@@ -2,22 +2,11 @@
 #include "NetFixture.h"
 
 #include <atomic>
-#include <sstream>
 
 namespace nettest {
 namespace {
 
 using qvtest::ReferenceServer;
-
-int CountLines(const std::string& text, const std::string& prefix) {
-    std::istringstream lines(text);
-    std::string line;
-    int count = 0;
-    while (std::getline(lines, line)) {
-        count += line.rfind(prefix, 0) == 0;
-    }
-    return count;
-}
 
 std::unique_ptr<net::RequestTask> Task(const std::string& url, int kind, int argA, int argB, net::FieldMap fields = {}) {
     auto task = std::make_unique<net::RequestTask>();

@@ -10,16 +10,6 @@ namespace {
 
 using qvtest::ReferenceServer;
 
-int CountLines(const std::string& text, const std::string& prefix) {
-    std::istringstream lines(text);
-    std::string line;
-    int count = 0;
-    while (std::getline(lines, line)) {
-        count += line.rfind(prefix, 0) == 0;
-    }
-    return count;
-}
-
 std::vector<std::wstring> AnswerTexts(const FaqInfo& category) {
     std::vector<std::wstring> texts;
     for (const auto& answer : category.children) {
