@@ -1,38 +1,18 @@
 // quorvin-kb sync run as a user would, against the reference server named in QUORVIN_SERVER_URL.
 #include "NetFixture.h"
-
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include "support/ShellRun.h"
 
 namespace nettest {
 namespace {
 
 using qvtest::ReferenceServer;
 
-struct ToolRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using qvtest::ShellQuote;
+using qvtest::ShellRun;
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
-
-ToolRun RunKb(const std::string& serverUrl, const qvtest::TempDir& dir, const std::string& args) {
-    const std::string command = "QUORVIN_SERVER_URL=" + Quote(serverUrl) + " " + Quote(QV_KB_BINARY) + " " + args +
-                                " >" + Quote(dir.File("out.txt")) + " 2>" + Quote(dir.File("err.txt"));
-    ToolRun run;
-    const int status = std::system(command.c_str());
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = dir.Read("out.txt");
-    run.err = dir.Read("err.txt");
-    return run;
+ShellRun RunKb(const std::string& serverUrl, const qvtest::TempDir& dir, const std::string& args) {
+    return qvtest::RunShell(
+        "QUORVIN_SERVER_URL=" + ShellQuote(serverUrl) + " " + ShellQuote(QV_KB_BINARY) + " " + args, dir);
 }
 
 class KbSyncTest : public ::testing::Test {
@@ -43,13 +23,13 @@ protected:
 TEST_F(KbSyncTest, FirstUploadThenDownloadOnAnotherFolder) {
     qvtest::TempDir first;
     const std::string db = qvtest::MakeFaqDb(first);
-    const std::string dbArg = "--db " + Quote(db);
-    ASSERT_EQ(RunKb(m_server.BaseUrl(), first, "add-category " + dbArg + " --public " + Quote("售后")).status, 0);
-    ASSERT_EQ(RunKb(m_server.BaseUrl(), first, "add-answer " + dbArg + " 1 " + Quote("亲，在的")).status, 0);
+    const std::string dbArg = "--db " + ShellQuote(db);
+    ASSERT_EQ(RunKb(m_server.BaseUrl(), first, "add-category " + dbArg + " --public " + ShellQuote("售后")).exitCode, 0);
+    ASSERT_EQ(RunKb(m_server.BaseUrl(), first, "add-answer " + dbArg + " 1 " + ShellQuote("亲，在的")).exitCode, 0);
 
-    const ToolRun upload = RunKb(m_server.BaseUrl(), first,
-                                 "sync " + dbArg + " --user acme --password admin-pw --first-upload public");
-    ASSERT_EQ(upload.status, 0) << upload.err;
+    const ShellRun upload = RunKb(m_server.BaseUrl(), first,
+                                  "sync " + dbArg + " --user acme --password admin-pw --first-upload public");
+    ASSERT_EQ(upload.exitCode, 0) << upload.err;
     EXPECT_NE(upload.out.find("logged in as admin@acme (administrator): first upload"), std::string::npos);
     EXPECT_NE(upload.out.find("step 2/2\n"), std::string::npos);
     EXPECT_NE(upload.out.find("uploaded: 2, not uploaded: 0"), std::string::npos);
@@ -58,33 +38,33 @@ TEST_F(KbSyncTest, FirstUploadThenDownloadOnAnotherFolder) {
 
     qvtest::TempDir second;
     const std::string otherDb = qvtest::MakeFaqDb(second);
-    const ToolRun download = RunKb(m_server.BaseUrl(), second,
-                                   "sync --db " + Quote(otherDb) + " --user alice@acme --password alice-pw");
-    ASSERT_EQ(download.status, 0) << download.err;
+    const ShellRun download = RunKb(m_server.BaseUrl(), second,
+                                    "sync --db " + ShellQuote(otherDb) + " --user alice@acme --password alice-pw");
+    ASSERT_EQ(download.exitCode, 0) << download.err;
     EXPECT_NE(download.out.find("private: up to date, public: up to date, uploaded: 0"), std::string::npos);
-    const ToolRun list = RunKb(m_server.BaseUrl(), second, "list --db " + Quote(otherDb));
+    const ShellRun list = RunKb(m_server.BaseUrl(), second, "list --db " + ShellQuote(otherDb));
     EXPECT_NE(list.out.find("public\t售后"), std::string::npos);
     EXPECT_NE(list.out.find("亲，在的"), std::string::npos);
 
     // Up to date now: nothing to do without --force.
-    const ToolRun again = RunKb(m_server.BaseUrl(), second,
-                                "sync --db " + Quote(otherDb) + " --user alice@acme --password alice-pw");
-    EXPECT_EQ(again.status, 0);
+    const ShellRun again = RunKb(m_server.BaseUrl(), second,
+                                 "sync --db " + ShellQuote(otherDb) + " --user alice@acme --password alice-pw");
+    EXPECT_EQ(again.exitCode, 0);
     EXPECT_NE(again.out.find("nothing to do"), std::string::npos);
 }
 
 TEST_F(KbSyncTest, RefusalAndTransportFailureExitNonZero) {
     qvtest::TempDir dir;
-    const std::string db = "--db " + Quote(qvtest::MakeFaqDb(dir));
-    const ToolRun refused = RunKb(m_server.BaseUrl(), dir, "sync " + db + " --user alice@acme --password nope");
-    EXPECT_EQ(refused.status, 1);
+    const std::string db = "--db " + ShellQuote(qvtest::MakeFaqDb(dir));
+    const ShellRun refused = RunKb(m_server.BaseUrl(), dir, "sync " + db + " --user alice@acme --password nope");
+    EXPECT_EQ(refused.exitCode, 1);
     EXPECT_NE(refused.err.find("用户名或密码错误"), std::string::npos);
 
-    const ToolRun offline = RunKb("http://127.0.0.1:1", dir, "sync " + db + " --user alice@acme --password alice-pw");
-    EXPECT_EQ(offline.status, 1);
+    const ShellRun offline = RunKb("http://127.0.0.1:1", dir, "sync " + db + " --user alice@acme --password alice-pw");
+    EXPECT_EQ(offline.exitCode, 1);
     EXPECT_NE(offline.err.find("no reply from the server at http://127.0.0.1:1"), std::string::npos);
 
-    EXPECT_EQ(RunKb(m_server.BaseUrl(), dir, "sync " + db + " --user alice@acme").status, 2);
+    EXPECT_EQ(RunKb(m_server.BaseUrl(), dir, "sync " + db + " --user alice@acme").exitCode, 2);
 }
 
 TEST_F(KbSyncTest, FailedDownloadIsReported) {
@@ -97,9 +77,9 @@ TEST_F(KbSyncTest, FailedDownloadIsReported) {
         ASSERT_EQ(seed.edits.AddCategory(*seed.AddLocalCategory(L"remote")).result, 1);
     }
     qvtest::TempDir dir;
-    const std::string db = "--db " + Quote(qvtest::MakeFaqDb(dir));
-    const ToolRun run = RunKb(failing.BaseUrl(), dir, "sync " + db + " --user alice@acme --password alice-pw");
-    EXPECT_EQ(run.status, 1);
+    const std::string db = "--db " + ShellQuote(qvtest::MakeFaqDb(dir));
+    const ShellRun run = RunKb(failing.BaseUrl(), dir, "sync " + db + " --user alice@acme --password alice-pw");
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("private: download failed"), std::string::npos);
     EXPECT_NE(run.err.find("the download failed"), std::string::npos);
 }

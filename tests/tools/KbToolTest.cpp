@@ -1,45 +1,26 @@
 // quorvin-kb run as a separate process: exit codes, output streams and the files it makes.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "store/SQLiteDatabase.h"
 #include "support/FaqDbFixture.h"
+#include "support/ShellRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct ToolResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
+using qvtest::ShellQuote;
+using qvtest::ShellRun;
 
 // Runs the tool in `dir` (so that the default faq.db is the directory's) and collects what it wrote.
-ToolResult RunTool(const qvtest::TempDir& dir, const std::vector<std::string>& args) {
+ShellRun RunTool(const qvtest::TempDir& dir, const std::vector<std::string>& args) {
     std::string command = "cd " + ShellQuote(dir.Path()) + " && " + ShellQuote(QV_KB_BINARY);
     for (const std::string& arg : args) {
         command += " " + ShellQuote(arg);
     }
-    command += " >" + ShellQuote(dir.File(".out")) + " 2>" + ShellQuote(dir.File(".err"));
-    const int status = std::system(command.c_str());
-    ToolResult result;
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.out = dir.Read(".out");
-    result.err = dir.Read(".err");
-    return result;
+    return qvtest::RunShell(command, dir);
 }
 
 const std::vector<std::string> kAnswerColumns = {
@@ -49,7 +30,7 @@ const std::vector<std::string> kAnswerColumns = {
 
 TEST(KbToolTest, CreateMakesAnEmptyKnowledgeBase) {
     qvtest::TempDir dir;
-    const ToolResult result = RunTool(dir, {"create", "知识库.db"});
+    const ShellRun result = RunTool(dir, {"create", "知识库.db"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     sqlw::SQLiteDatabase db(dir.File("知识库.db"));
@@ -60,7 +41,7 @@ TEST(KbToolTest, CreateMakesAnEmptyKnowledgeBase) {
 TEST(KbToolTest, CreateNeverReplacesAFile) {
     qvtest::TempDir dir;
     dir.Write("faq.db", "keep me");
-    const ToolResult result = RunTool(dir, {"create", "faq.db"});
+    const ShellRun result = RunTool(dir, {"create", "faq.db"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "quorvin-kb: faq.db already exists\n");
@@ -82,7 +63,7 @@ TEST(KbToolTest, CommandLineMistakesPrintTheUsageAndExitWithTwo) {
     };
     for (const auto& args : mistakes) {
         qvtest::TempDir dir;
-        const ToolResult result = RunTool(dir, args);
+        const ShellRun result = RunTool(dir, args);
         SCOPED_TRACE(testing::PrintToString(args));
         EXPECT_EQ(result.exitCode, 2);
         EXPECT_EQ(result.out, "");
@@ -94,7 +75,7 @@ TEST(KbToolTest, CommandLineMistakesPrintTheUsageAndExitWithTwo) {
 
 TEST(KbToolTest, HelpGoesToStandardOutput) {
     qvtest::TempDir dir;
-    const ToolResult result = RunTool(dir, {"--help"});
+    const ShellRun result = RunTool(dir, {"--help"});
     EXPECT_EQ(result.exitCode, 0);
     for (const char* synopsis : {"create PATH", "list", "search KEYWORD", "pinyin TEXT", "add-category NAME [--public]",
                                  "add-answer CATEGORY_ID TEXT [--question VALUE]"}) {
@@ -107,16 +88,16 @@ TEST(KbToolTest, AddedKnowledgeIsListedAndFound) {
     qvtest::TempDir dir;
     ASSERT_EQ(RunTool(dir, {"create", "faq.db"}).exitCode, 0);
     // The default file is faq.db in the current folder; --db names another.
-    const ToolResult privateCategory = RunTool(dir, {"add-category", "售后"});
+    const ShellRun privateCategory = RunTool(dir, {"add-category", "售后"});
     EXPECT_EQ(privateCategory.out, "1\n") << privateCategory.err;
-    const ToolResult publicCategory = RunTool(dir, {"add-category", "售后", "--public", "--db", "faq.db"});
+    const ShellRun publicCategory = RunTool(dir, {"add-category", "售后", "--public", "--db", "faq.db"});
     EXPECT_EQ(publicCategory.out, "2\n") << publicCategory.err;
-    const ToolResult first = RunTool(dir, {"add-answer", "1", "您好\t请问\n有什么可以帮您？", "--question", "问候 你好"});
+    const ShellRun first = RunTool(dir, {"add-answer", "1", "您好\t请问\n有什么可以帮您？", "--question", "问候 你好"});
     EXPECT_EQ(first.out, "1\n") << first.err;
-    const ToolResult second = RunTool(dir, {"add-answer", "2", "亲，包邮哦 C:\\temp"});
+    const ShellRun second = RunTool(dir, {"add-answer", "2", "亲，包邮哦 C:\\temp"});
     EXPECT_EQ(second.out, "2\n") << second.err;
 
-    const ToolResult list = RunTool(dir, {"list"});
+    const ShellRun list = RunTool(dir, {"list"});
     EXPECT_EQ(list.exitCode, 0) << list.err;
     EXPECT_EQ(list.out,
               "category\t2\tpublic\t售后\n"
@@ -127,7 +108,7 @@ TEST(KbToolTest, AddedKnowledgeIsListedAndFound) {
     EXPECT_EQ(RunTool(dir, {"--db", "faq.db", "list"}).out, list.out);
 
     // Found by the pinyin initials of the question ("wh nh"), and by the text.
-    const ToolResult byPinyin = RunTool(dir, {"search", "nh"});
+    const ShellRun byPinyin = RunTool(dir, {"search", "nh"});
     EXPECT_EQ(byPinyin.exitCode, 0) << byPinyin.err;
     EXPECT_EQ(byPinyin.out, "搜索[nh]结果：(1)条\n1\t问候 你好\t您好\\t请问\\n有什么可以帮您？\n");
     EXPECT_EQ(RunTool(dir, {"search", "没有"}).out, "搜索[没有]结果：(0)条\n");
@@ -140,13 +121,13 @@ TEST(KbToolTest, SearchPrintsAnswersInResultOrder) {
                           "insert into T_Faq_Info (FaqId, Name, Question, ParentId, FaqType, sendcount) values "
                           "(1, 'refund text', '', 1, 2, 9), (2, 'other', 'refund', 1, 2, 0),"
                           "(3, 'refund again', '', 1, 2, 20)");
-    const ToolResult result = RunTool(dir, {"search", "refund"});
+    const ShellRun result = RunTool(dir, {"search", "refund"});
     EXPECT_EQ(result.out, "搜索[refund]结果：(3)条\n2\trefund\tother\n3\t\trefund again\n1\t\trefund text\n");
 }
 
 TEST(KbToolTest, PinyinPrintsTheFullSpellingThenTheInitials) {
     qvtest::TempDir dir;
-    const ToolResult result = RunTool(dir, {"pinyin", "你好 ok"});
+    const ShellRun result = RunTool(dir, {"pinyin", "你好 ok"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.out, "nihao ok\nnh ok\n");
 }
@@ -179,7 +160,7 @@ TEST(KbToolTest, RefusedChangesExplainThemselvesInOneLine) {
         dir.Write("empty.db", "");
         dir.Write("junk.db", std::string(4096, 'j'));
         const std::string before = dir.Read("faq.db");
-        const ToolResult result = RunTool(dir, c.args);
+        const ShellRun result = RunTool(dir, c.args);
         EXPECT_EQ(result.exitCode, c.exitCode);
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.out, "");
@@ -192,7 +173,7 @@ TEST(KbToolTest, AnOldLayoutFileIsUpgradedOnOpening) {
     qvtest::TempDir dir;
     qvtest::MakeOldLayoutFaqDb(dir);
     qvtest::ExecSql(dir.File("faq.db"), "insert into T_Faq_Info (Name, ParentId) values ('hello', 5)");
-    const ToolResult result = RunTool(dir, {"search", "hello"});
+    const ShellRun result = RunTool(dir, {"search", "hello"});
     EXPECT_EQ(result.out, "搜索[hello]结果：(1)条\n1\t\thello\n") << result.err;
     sqlw::SQLiteDatabase db(dir.File("faq.db"));
     EXPECT_EQ(qvtest::TableColumns(db, "T_Faq_Info"), kAnswerColumns);
