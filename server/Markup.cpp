@@ -21,6 +21,16 @@ unsigned int NextCodePoint(std::string_view s, size_t& i) {
     return cp;
 }
 
+// The references for the characters that open markup, which every escape here replaces.
+const char* MarkupEntity(char ch) {
+    switch (ch) {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    default: return nullptr;
+    }
+}
+
 // Copies text without the control characters markup cannot carry, putting the reference that
 // `entity` gives (or nothing) in place of each character.
 template <typename Entity>
@@ -44,28 +54,17 @@ std::string Escaped(std::string_view utf8, Entity entity) {
 }  // namespace
 
 std::string XmlText(std::string_view utf8) {
-    return Escaped(utf8, [](char ch) -> const char* {
-        switch (ch) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
-        case '\r': return "&#13;";
-        default: return nullptr;
-        }
-    });
+    return Escaped(utf8, [](char ch) { return ch == '\r' ? "&#13;" : MarkupEntity(ch); });
 }
 
 std::string XmlAttr(std::string_view utf8) {
     return Escaped(utf8, [](char ch) -> const char* {
         switch (ch) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
         case '"': return "&quot;";
         case '\t': return "&#9;";
         case '\n': return "&#10;";
         case '\r': return "&#13;";
-        default: return nullptr;
+        default: return MarkupEntity(ch);
         }
     });
 }
@@ -105,12 +104,9 @@ std::string XmlNode::Markup(const std::string& text) const {
 std::string HtmlEscape(std::string_view utf8) {
     return Escaped(utf8, [](char ch) -> const char* {
         switch (ch) {
-        case '&': return "&amp;";
-        case '<': return "&lt;";
-        case '>': return "&gt;";
         case '"': return "&quot;";
         case '\'': return "&#39;";
-        default: return nullptr;
+        default: return MarkupEntity(ch);
         }
     });
 }
