@@ -295,6 +295,7 @@ public:
             m_events = nullptr;
             return false;
         }
+        // A page's script error must not stop the agent with a dialog box of the browser.
         m_browser->put_Silent(VARIANT_TRUE);
         return true;
     }
