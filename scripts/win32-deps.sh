@@ -7,7 +7,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-cache="${QV_CACHE:-$HOME/.cache/quorvin}/win32"
+cache="${QV_CACHE:-${HOME:-/root}/.cache/quorvin}/win32"
 toolchain="$root/cmake/mingw-i686.cmake"
 jobs="${QV_JOBS:-2}"
 mkdir -p "$cache"
