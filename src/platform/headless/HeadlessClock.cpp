@@ -1,34 +1,16 @@
 // Clocks on Linux: the monotonic clock as the tick count and the local wall-clock time, each fixable by tests.
 #include "platform/Clock.h"
 
+#include "platform/ClockOverride.h"
 #include "platform/headless/HeadlessSystem.h"
 
 #include <ctime>
-#include <mutex>
 
 namespace platform {
-namespace {
-
-struct ClockState {
-    std::mutex lock;
-    std::optional<LocalTime> fixedTime;
-    std::optional<std::uint32_t> fixedTicks;
-};
-
-ClockState& State() {
-    static ClockState state;
-    return state;
-}
-
-}  // namespace
 
 std::uint32_t TickCount() {
-    {
-        auto& state = State();
-        std::lock_guard<std::mutex> guard(state.lock);
-        if (state.fixedTicks)
-            return *state.fixedTicks;
-    }
+    if (const auto fixed = clock_override::FixedTickCount())
+        return *fixed;
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     // Truncated to 32 bits, so it wraps after about 49.7 days like the system tick count.
@@ -38,12 +20,8 @@ std::uint32_t TickCount() {
 }
 
 LocalTime NowLocal() {
-    {
-        auto& state = State();
-        std::lock_guard<std::mutex> guard(state.lock);
-        if (state.fixedTime)
-            return *state.fixedTime;
-    }
+    if (const auto fixed = clock_override::FixedLocalTime())
+        return *fixed;
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
     std::tm parts{};
@@ -62,15 +40,11 @@ LocalTime NowLocal() {
 namespace headless {
 
 void SetFixedLocalTime(std::optional<LocalTime> time) {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.fixedTime = time;
+    clock_override::SetFixedLocalTime(time);
 }
 
 void SetFixedTickCount(std::optional<std::uint32_t> ticks) {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.fixedTicks = ticks;
+    clock_override::SetFixedTickCount(ticks);
 }
 
 }  // namespace headless

@@ -1,45 +1,22 @@
 // Clocks on Windows: the system tick count and the local time, each replaceable by test programs.
 #include "platform/Clock.h"
 
+#include "platform/ClockOverride.h"
 #include "platform/win32/Win32Overrides.h"
 
 #include <windows.h>
 
-#include <mutex>
-
 namespace platform {
-namespace {
-
-struct ClockState {
-    std::mutex lock;
-    std::optional<LocalTime> fixedTime;
-    std::optional<std::uint32_t> fixedTicks;
-};
-
-ClockState& State() {
-    static ClockState state;
-    return state;
-}
-
-}  // namespace
 
 std::uint32_t TickCount() {
-    {
-        auto& state = State();
-        std::lock_guard<std::mutex> guard(state.lock);
-        if (state.fixedTicks)
-            return *state.fixedTicks;
-    }
+    if (const auto fixed = clock_override::FixedTickCount())
+        return *fixed;
     return GetTickCount();
 }
 
 LocalTime NowLocal() {
-    {
-        auto& state = State();
-        std::lock_guard<std::mutex> guard(state.lock);
-        if (state.fixedTime)
-            return *state.fixedTime;
-    }
+    if (const auto fixed = clock_override::FixedLocalTime())
+        return *fixed;
     SYSTEMTIME now{};
     GetLocalTime(&now);
     LocalTime time;
@@ -56,15 +33,11 @@ LocalTime NowLocal() {
 namespace win32 {
 
 void OverrideLocalTime(std::optional<LocalTime> time) {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.fixedTime = time;
+    clock_override::SetFixedLocalTime(time);
 }
 
 void OverrideTickCount(std::optional<std::uint32_t> ticks) {
-    auto& state = State();
-    std::lock_guard<std::mutex> guard(state.lock);
-    state.fixedTicks = ticks;
+    clock_override::SetFixedTickCount(ticks);
 }
 
 }  // namespace win32
