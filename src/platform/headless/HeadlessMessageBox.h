@@ -21,6 +21,10 @@ struct MessageBoxCall {
 // any other box answers its negative button (No, or Cancel), so an unscripted question never
 // agrees to anything.
 void ScriptMessageBoxAnswer(MsgResult answer);
+// Records the box and gives the answer the rules above choose; what a scripted message box does
+// instead of showing itself (the Windows test programs install it in place of the real box).
+MsgResult AnswerScriptedMessageBox(NativeWnd owner, const std::wstring& text, const std::wstring& caption,
+                                   MsgIcon icon, MsgButtons buttons);
 std::vector<MessageBoxCall> MessageBoxLog();
 void ResetMessageBoxes();
 

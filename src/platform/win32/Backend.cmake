@@ -7,7 +7,8 @@ if(NOT QV_BUILD_TESTS)
   return()
 endif()
 
-add_library(qv_platform_testing STATIC ${CMAKE_CURRENT_LIST_DIR}/testing/Win32TestControl.cpp)
+add_library(qv_platform_testing STATIC ${CMAKE_CURRENT_LIST_DIR}/testing/Win32TestControl.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/../headless/HeadlessMessageBoxScript.cpp)
 target_link_libraries(qv_platform_testing PUBLIC qv_platform)
 
 # Test programs take the test control whole: a message box in a test must never wait for a person,
