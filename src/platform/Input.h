@@ -51,7 +51,9 @@ constexpr std::uint32_t kMouseEventRightDown = 0x0008u;
 constexpr std::uint32_t kMouseEventRightUp = 0x0010u;
 constexpr std::uint32_t kMouseEventAbsolute = 0x8000u;
 
-// Moves and clicks the mouse as the hardware would: the window under the cursor receives it.
+// Moves and clicks the mouse as the hardware would: the window under the cursor receives it. An
+// absolute move has reached the cursor when the call returns (the system takes injected input
+// asynchronously; without this a SetCursorPos right after could be overtaken by the move).
 void MouseEvent(std::uint32_t flags, int dx, int dy);
 Point GetCursorPos();
 bool SetCursorPos(Point pt);

@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <cstdlib>
+
 #include <cstring>
 
 namespace platform {
@@ -57,6 +59,22 @@ bool SetKeyboardState(const KeyboardState& state) {
 
 void MouseEvent(std::uint32_t flags, int dx, int dy) {
     mouse_event(flags, static_cast<DWORD>(dx), static_cast<DWORD>(dy), 0, 0);
+    if ((flags & (kMouseEventMove | kMouseEventAbsolute)) != (kMouseEventMove | kMouseEventAbsolute))
+        return;
+    // Wait (briefly, bounded) until the injected move has reached the cursor; the scaling to
+    // 0..65535 may land one pixel off.
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    if (width <= 0 || height <= 0)
+        return;
+    const long targetX = static_cast<long>(static_cast<long long>(dx) * width / 65535);
+    const long targetY = static_cast<long>(static_cast<long long>(dy) * height / 65535);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        POINT pt{};
+        if (::GetCursorPos(&pt) && std::labs(pt.x - targetX) <= 1 && std::labs(pt.y - targetY) <= 1)
+            return;
+        Sleep(10);
+    }
 }
 
 Point GetCursorPos() {
