@@ -281,14 +281,19 @@ FaqInfo* CFaqSortWnd::SelectedAnswer() const {
 
 std::wstring CFaqSortWnd::Caption() const { return m_caption ? m_caption->Text() : std::wstring(); }
 
-void CFaqSortWnd::UpdateCaption() {
+void CFaqSortWnd::UpdateCaption(const FaqInfo* leaving) {
     if (!m_caption) return;
     if (m_searching && m_search) {
         m_caption->SetText(m_search->Title());
         return;
     }
     const FaqInfo* category = m_app.m_repository.FindCategory(CurrentCategory());
-    m_caption->SetText(category ? CategoryCaption(*category) : std::wstring());
+    if (!category) {
+        m_caption->SetText(std::wstring());
+        return;
+    }
+    const bool gone = leaving && leaving->parentId == category->id;
+    m_caption->SetText(CategoryCaption(*category, gone ? 1 : 0));
 }
 
 void CFaqSortWnd::SetSearchButtonImage(const wchar_t* image) {
@@ -452,7 +457,8 @@ void CFaqSortWnd::Receive(const FaqCateParam& change) {
         ListRows(std::move(m_rowIds), std::move(m_searchRows), m_list ? m_list->CurSel() : -1);
     }
     if (reaction & kReactRemoveRow && record) RemoveRow(RowOf(record->id));
-    if (reaction & kReactUpdateCaption) UpdateCaption();
+    // A deleted answer is announced before the repository lets it go: it no longer counts.
+    if (reaction & kReactUpdateCaption) UpdateCaption(change.command == kCmdFaqDeleteAnswer ? record : nullptr);
     if (reaction & kReactSelectRecord && record && m_list) m_list->SelectItem(RowOf(record->id), false);
 }
 

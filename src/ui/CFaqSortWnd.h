@@ -119,7 +119,8 @@ private:
     int RowOf(int faqId) const;
     const FaqInfo* RowAnswer(int row) const;
     std::unique_ptr<uikit::ListElement> MakeRow(int row);
-    void UpdateCaption();
+    // `leaving`: an answer about to be deleted, not counted any more.
+    void UpdateCaption(const FaqInfo* leaving = nullptr);
     void SetSearchButtonImage(const wchar_t* image);
 
     // Answers.

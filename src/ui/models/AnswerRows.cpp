@@ -15,8 +15,11 @@ std::wstring AnswerNumberText(int n, bool hasImage) {
 
 std::wstring AnswerRowText(const FaqInfo& answer) { return L" " + answer.name; }
 
-std::wstring CategoryCaption(const FaqInfo& category) {
-    if (category.id > 0) return category.name + L" (" + std::to_wstring(category.children.size()) + L")";
+std::wstring CategoryCaption(const FaqInfo& category, int leaving) {
+    if (category.id > 0) {
+        const int count = static_cast<int>(category.children.size()) - leaving;
+        return category.name + L" (" + std::to_wstring(count > 0 ? count : 0) + L")";
+    }
     if (category.type == kPublicType) return category.name + kAdminOnlyMark;
     return category.name;
 }

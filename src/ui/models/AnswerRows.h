@@ -25,8 +25,9 @@ std::wstring AnswerNumberText(int n, bool hasImage);
 // The row's own text: a blank, then the answer's full text.
 std::wstring AnswerRowText(const FaqInfo& answer);
 
-// A real category (positive id): "name (answers)"; otherwise the name, marked when public.
-std::wstring CategoryCaption(const FaqInfo& category);
+// A real category (positive id): "name (answers)", not counting `leaving` answers that are about to
+// be deleted; otherwise the name, marked when public.
+std::wstring CategoryCaption(const FaqInfo& category, int leaving = 0);
 
 // The delivery request for an answer: its id and text, and the cached file of its picture when it
 // has one (and the image cache is known).
