@@ -94,7 +94,7 @@ void UpdateCheck::Run(std::string url, fs::path programDir, platform::NativeWnd 
         std::lock_guard<std::mutex> guard(m_lock);
         m_banner = {reply.bannerUrl, reply.bannerHeight};
     }
-    platform::PostWindowMessage(window, kWmUpdateChecked, 0, 0);
+    platform::PostWindowMessage(window, platform::kWmBannerArrived, 0, 0);
     const InstallerOutcome outcome = FetchInstaller(reply, programDir);
     std::lock_guard<std::mutex> guard(m_lock);
     m_outcome = outcome;

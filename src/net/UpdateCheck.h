@@ -3,6 +3,7 @@
 #pragma once
 
 #include "net/ServerApi.h"
+#include "platform/MessageIds.h"
 #include "platform/Types.h"
 
 #include <filesystem>
@@ -11,9 +12,6 @@
 #include <thread>
 
 namespace net {
-
-// Posted to the main window once the banner address and height have arrived.
-constexpr platform::MessageId kWmUpdateChecked = 4029;
 
 // The reply: `root` with the children topweburl, topwebheight, need, md5 and url.
 struct UpdateReply {
@@ -54,8 +52,8 @@ struct UpdateBanner {
 };
 
 // One update check on its own thread. Start it on the UI thread; the thread asks the server, keeps
-// the banner and posts kWmUpdateChecked to the window (no message when the server gave no usable
-// reply), then fetches an offered installer. The destructor waits for the thread.
+// the banner and posts platform::kWmBannerArrived to the window (no message when the server gave no
+// usable reply), then fetches an offered installer. The destructor waits for the thread.
 class UpdateCheck {
 public:
     UpdateCheck() = default;
@@ -65,7 +63,7 @@ public:
 
     // `url` from UpdateCheckUrl. Does nothing while a check runs.
     void Start(const std::string& url, const std::filesystem::path& programDir, platform::NativeWnd window);
-    // The banner the server named; read it on kWmUpdateChecked.
+    // The banner the server named; read it on platform::kWmBannerArrived.
     UpdateBanner Banner() const;
     // Waits for the thread; what became of the installer (NotOffered when nothing was asked).
     InstallerOutcome Wait();

@@ -15,7 +15,7 @@ using qvtest::ReferenceServer;
 class UpdateCheckTest : public NetTest {
 protected:
     struct Outcome {
-        bool posted = false;  // kWmUpdateChecked reached the window
+        bool posted = false;  // platform::kWmBannerArrived reached the window
         net::UpdateBanner banner;
         net::InstallerOutcome installer = net::InstallerOutcome::NotOffered;
     };
@@ -28,7 +28,7 @@ protected:
         outcome.installer = check.Wait();
         outcome.banner = check.Banner();
         for (const auto& event : HeadlessDesktop::EventsOf(window, KindMask(platform::headless::EventKind::Posted))) {
-            outcome.posted = outcome.posted || event.message == net::kWmUpdateChecked;
+            outcome.posted = outcome.posted || event.message == platform::kWmBannerArrived;
         }
         return outcome;
     }
