@@ -24,11 +24,20 @@ struct WebPageRequest {
 
 // How a synchronisation run after login is to go: a first upload of local rows, or a plain
 // download and merge (optionally emptying the local knowledge base first).
+// What the sign-up page reports when it closes: a completed sign-up gives the new login.
+struct SignUpResult {
+    bool completed = false;
+    std::wstring loginName;
+    std::wstring password;
+};
+
 enum class SyncKind { Normal, FirstUpload, ClearAndDownload };
 
 struct WindowSeams {
     // Modal web page window over `owner`.
     std::function<void(platform::NativeWnd owner, const WebPageRequest& page)> openWebPage;
+    // Modal sign-up page over `owner`.
+    std::function<SignUpResult(platform::NativeWnd owner, const WebPageRequest& page)> openSignUp;
     // Modal settings window.
     std::function<void(platform::NativeWnd owner)> openSettings;
     // Modal shortcut replies window.
