@@ -550,7 +550,8 @@ void CFaqSortWnd::SetWelcomeText() {
 }
 
 void CFaqSortWnd::UpdateSignUpHint() {
-    const std::wstring tip;
+    // The login reply's texts are kept in the system code page.
+    const std::wstring tip = FromAnsi(m_app.m_login.tipText);
     if (m_registerTip) m_registerTip->SetVisible(!m_app.m_login.loggedIn || !tip.empty());
     if (m_loginTip) m_loginTip->SetText(tip.empty() ? kSignUpText : tip);
 }
@@ -636,14 +637,32 @@ void CFaqSortWnd::OnImport() {
 }
 
 void CFaqSortWnd::OnRegister() {
-    if (!Seams().openWebPage) return;
+    if (!m_app.m_registerPageUrl.empty()) {
+        platform::OpenWithShell(m_app.m_registerPageUrl);
+        return;
+    }
+    if (!Seams().openSignUp) return;
     WebPageRequest page;
     page.url = FromAnsi(m_app.m_session.Url(net::kSignUpPath));
     page.caption = kSignUpCaption;
-    Seams().openWebPage(GetHWND(), page);
+    const SignUpResult signUp = Seams().openSignUp(GetHWND(), page);
+    if (!signUp.completed) return;
+    // The new account logs in at once with what the agent just chose.
+    m_app.m_login.userName = signUp.loginName;
+    m_app.m_password = net::StorePassword(signUp.password);
+    m_app.m_session.SetStoredPassword(m_app.m_password);
+    if (Seams().showLogin && Seams().showLogin(GetHWND(), true) && m_app.m_login.loggedIn) Refresh();
 }
 
-void CFaqSortWnd::ReloadBanner() {}
+void CFaqSortWnd::ReloadBanner() {
+    const net::UpdateBanner& banner = m_app.m_banner;
+    if (!m_adWeb || banner.url.empty()) return;
+    const std::wstring height = std::to_wstring(banner.height);
+    m_adWeb->SetAttribute(L"height", height);
+    m_adWeb->SetVisible(height != L"0");
+    m_adWeb->SetHostOptions(true, true);
+    m_adWeb->Navigate(banner.url);
+}
 
 // --- docking --------------------------------------------------------------------------------------
 

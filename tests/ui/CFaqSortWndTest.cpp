@@ -5,6 +5,7 @@
 
 #include "chat/ChatDetection.h"
 #include "chat/ReplyDelivery.h"
+#include "net/ServerApi.h"
 #include "platform/Clipboard.h"
 #include "platform/Window.h"
 #include "store/SQLiteStatement.h"
@@ -13,12 +14,14 @@
 #include "ui/FaqChanges.h"
 #include "ui/UiIds.h"
 #include "ui/WindowSeams.h"
+#include "ui/models/FaqPages.h"
 #include "ui/models/PanelDocking.h"
 #include "ui/widgets/CFaqListItemUI.h"
 #include "ui/widgets/CTagUIContainer.h"
 #include "uikit/Edit.h"
 #include "uikit/Label.h"
 #include "uikit/List.h"
+#include "uikit/WebBrowser.h"
 
 #include <gtest/gtest.h>
 
@@ -544,6 +547,140 @@ TEST_F(FaqSortWndTest, NoteTabNeedsALogin) {
     EXPECT_EQ(driver.Get<uikit::TabLayout>(L"switchfaqnote").CurSel(), 0);
     EXPECT_TRUE(driver.Control(L"faqeditbtn").IsShown());
     EXPECT_FALSE(driver.Control(L"refreshnotebtn").IsShown());
+}
+
+TEST_F(FaqSortWndTest, BannerAndSignUpHintFollowTheServersValues) {
+    AddCategory(L"常用");
+    auto panel = Open(FaqWndMode::Docked);
+    UiDriver driver(*panel);
+
+    // No banner address yet: the banner stays away.
+    panel->ReloadBanner();
+    EXPECT_FALSE(driver.Control(L"adweb").IsShown());
+    App().m_banner = {FromUtf8(m_world.Server().BaseUrl()) + L"/banner", 60};
+    panel->ReloadBanner();
+    panel->Host().EnsureLayout();
+    EXPECT_TRUE(driver.Control(L"adweb").IsShown());
+    EXPECT_EQ(driver.Control(L"adweb").GetRect().Height(), 60);
+    const int view = HeadlessDesktop::WebViewOf(panel->GetHWND());
+    ASSERT_NE(view, 0);
+    for (const platform::headless::WebViewState& state : HeadlessDesktop::WebViews()) {
+        if (state.id != view) continue;
+        EXPECT_EQ(state.url, App().m_banner.url);
+        EXPECT_TRUE(state.noBorder);
+        EXPECT_TRUE(state.noScrollBars);
+    }
+    App().m_banner.height = 0;
+    panel->ReloadBanner();
+    EXPECT_FALSE(driver.Control(L"adweb").IsShown());
+
+    // Logged in, the hint shows only the server's tip (kept as the login reply came, in the system
+    // code page); without a tip it goes.
+    App().m_login.loggedIn = true;
+    App().m_login.userName = L"alice@acme";
+    App().m_login.tipText = ToAnsi(L"邀请同事一起使用");
+    panel->Refresh();
+    EXPECT_TRUE(driver.Control(L"registertip").IsShown());
+    EXPECT_EQ(driver.Control(L"logintip").Text(), L"邀请同事一起使用");
+    EXPECT_EQ(driver.Control(L"userinfo").Text(), L"{c #ff1a66a2}<b>欢迎 alice@acme  <b>{/c}");
+    App().m_login.tipText.clear();
+    panel->Refresh();
+    EXPECT_FALSE(driver.Control(L"registertip").IsShown());
+}
+
+TEST_F(FaqSortWndTest, SignUpAndLoginLinksLogTheAgentIn) {
+    AddCategory(L"常用");
+    auto panel = Open(FaqWndMode::Docked);
+    UiDriver driver(*panel);
+    std::vector<std::wstring> signUpPages;
+    ui::Seams().openSignUp = [&](NativeWnd, const ui::WebPageRequest& page) {
+        signUpPages.push_back(page.caption + L" " + page.url);
+        return ui::SignUpResult{true, L"bob@acme", L"secret"};
+    };
+    std::vector<bool> logins;
+    ui::Seams().showLogin = [&](NativeWnd, bool autoLogin) {
+        logins.push_back(autoLogin);
+        App().m_login.loggedIn = true;
+        return true;
+    };
+
+    driver.Click(L"btnRegister");
+    ASSERT_EQ(signUpPages.size(), 1u);
+    EXPECT_EQ(signUpPages[0], L"用户注册 " + FromUtf8(m_world.Server().BaseUrl()) + L"/user/showCreateCompany/");
+    EXPECT_EQ(App().m_login.userName, L"bob@acme");
+    EXPECT_EQ(net::RecallPassword(App().m_password), L"secret");
+    EXPECT_EQ(logins, std::vector<bool>{true});
+    EXPECT_NE(driver.Control(L"userinfo").Text().find(L"欢迎 bob@acme"), std::wstring::npos);
+
+    // Logged out again, the welcome line's link opens the login window.
+    App().m_login.loggedIn = false;
+    panel->Refresh();
+    driver.ClickLink(L"userinfo");
+    EXPECT_EQ(logins, (std::vector<bool>{true, false}));
+    EXPECT_NE(driver.Control(L"userinfo").Text().find(L"欢迎"), std::wstring::npos);
+
+    // A sign-up page of the company's own opens in the browser instead.
+    App().m_login.loggedIn = false;
+    panel->Refresh();
+    App().m_registerPageUrl = L"http://127.0.0.1:9/join";
+    driver.Click(L"btnRegister");
+    EXPECT_EQ(signUpPages.size(), 1u);
+    ASSERT_EQ(platform::headless::ShellOpenLog().size(), 1u);
+    EXPECT_EQ(platform::headless::ShellOpenLog()[0].file, L"http://127.0.0.1:9/join");
+    EXPECT_EQ(platform::headless::ShellOpenLog()[0].verb, L"Open");
+}
+
+TEST_F(FaqSortWndTest, NotePageFollowsTheConversation) {
+    AddCategory(L"常用");
+    App().m_login.loggedIn = true;
+    App().m_login.userName = L"alice@acme";
+    App().m_login.userId = L"alice";
+    App().m_login.companyId = L"acme";
+    auto panel = Open(FaqWndMode::Docked);
+    App().m_chat.faqWnd = panel->GetHWND();
+    const NativeWnd first = ChatWindow(L"TXGuiFoundation", L"李四", chat::kKindQq);
+    panel->DockBeside(first);
+    UiDriver driver(*panel);
+
+    driver.Click(L"noteTabBtn");
+    EXPECT_EQ(driver.Get<uikit::TabLayout>(L"switchfaqnote").CurSel(), 1);
+    EXPECT_FALSE(driver.Control(L"faqeditbtn").IsShown());
+    EXPECT_TRUE(driver.Control(L"refreshnotebtn").IsShown());
+    auto& note = driver.Get<uikit::WebBrowser>(L"webnote");
+    const std::wstring customer = chat::GetConversationName(App().m_chat);
+    ASSERT_FALSE(customer.empty());
+    EXPECT_EQ(note.Url(), FromAnsi(App().m_session.ForwardUrl(ui::NotePageNext(chat::kKindQq, customer))));
+    EXPECT_NE(note.Url().find(L"/url?userId=alice&companyId=acme"), std::wstring::npos);
+
+    // The page, once loaded, calls back for a reload.
+    UiDriver::RunPosted();
+    const int view = HeadlessDesktop::WebViewOf(panel->GetHWND());
+    platform::ScriptValue result;
+    EXPECT_EQ(HeadlessDesktop::CallExternal(view, L"doRefresh", {}, result), platform::ScriptCallStatus::Ok);
+    EXPECT_EQ(HeadlessDesktop::CallExternal(view, L"noSuchMethod", {}, result),
+              platform::ScriptCallStatus::UnknownName);
+
+    // Another conversation in front: the panel goes back to the knowledge base.
+    const NativeWnd second = ChatWindow(L"TXGuiFoundation", L"王五", chat::kKindQq);
+    panel->DockBeside(second);
+    EXPECT_EQ(driver.Get<uikit::TabLayout>(L"switchfaqnote").CurSel(), 0);
+    EXPECT_TRUE(driver.Get<uikit::Option>(L"faqTabBtn").IsSelected());
+    EXPECT_TRUE(driver.Control(L"faqeditbtn").IsShown());
+
+    // Back on the note tab the page is asked to change its customer; "error" loads it afresh.
+    std::vector<std::vector<std::wstring>> calls;
+    HeadlessDesktop::SetPageFunction(FromUtf8(m_world.Server().BaseUrl()), L"changeCustomer",
+                                     [&](const std::vector<std::wstring>& args) {
+                                         calls.push_back(args);
+                                         return platform::PageCallResult{platform::PageCallStatus::Ok,
+                                                                         platform::ScriptValue::Text(L"error")};
+                                     });
+    UiDriver::RunPosted();
+    driver.Click(L"noteTabBtn");
+    const std::wstring other = chat::GetConversationName(App().m_chat);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], (std::vector<std::wstring>{L"10", App().m_password, other}));
+    EXPECT_EQ(note.Url(), FromAnsi(App().m_session.ForwardUrl(ui::NotePageNext(chat::kKindQq, other))));
 }
 
 }  // namespace
