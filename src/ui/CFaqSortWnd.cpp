@@ -192,10 +192,7 @@ void CFaqSortWnd::ShowCategory(int categoryId) {
     ListRows(std::move(ids), {}, 0);
 }
 
-void CFaqSortWnd::ShowCurrentCategory() {
-    SetSearchButtonImage(kSearchImage);
-    ShowCategory(CurrentCategory());
-}
+void CFaqSortWnd::ShowCurrentCategory() { ShowCategory(CurrentCategory()); }
 
 void CFaqSortWnd::ShowSearch(const std::wstring& keyword) {
     SetSearchButtonImage(kClearImage);

@@ -538,8 +538,22 @@ TEST_F(FaqSortWndTest, EditingCommandsReachTheirSeamAndLoginRulesHold) {
     EXPECT_EQ(platform::headless::MessageBoxLog().back().text, L"请登录后同步知识库");
     EXPECT_EQ(platform::headless::MessageBoxLog().back().caption, L"Quorvin");
 
+    driver.Click(L"importbtn");
+    EXPECT_EQ(platform::headless::MessageBoxLog().back().text, L"请登录后批量导入知识库");
+    EXPECT_TRUE(syncs.empty());
+
     App().m_login.loggedIn = true;
     App().m_login.admin = true;
+    // The import page, then a synchronisation that brings its answers in.
+    std::vector<ui::WebPageRequest> pages;
+    ui::Seams().openWebPage = [&](NativeWnd, const ui::WebPageRequest& page) { pages.push_back(page); };
+    driver.Click(L"importbtn");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].caption, L"知识库导入");
+    EXPECT_EQ(pages[0].url, FromAnsi(App().m_session.ForwardUrl("/import")));
+    EXPECT_EQ(syncs, std::vector<ui::SyncKind>{ui::SyncKind::Normal});
+    syncs.clear();
+
     UiDriver::AnswerNextMenu(ui::kCmdFaqSyncClear);
     driver.Click(L"faqeditbtn");
     UiDriver::RunPosted();
