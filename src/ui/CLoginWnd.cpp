@@ -218,6 +218,10 @@ void CLoginWnd::Finish(const net::LoginReply&) {
 }
 
 void CLoginWnd::OpenSignUp() {
+    if (!m_app.m_registerPageUrl.empty()) {
+        platform::OpenWithShell(m_app.m_registerPageUrl);
+        return;
+    }
     if (!ui::Seams().openSignUp) return;
     ui::WebPageRequest page{m_app.m_session.ServerBase() + net::kSignUpPath, L"用户注册", 0, 0};
     const ui::SignUpResult result = ui::Seams().openSignUp(GetHWND(), page);

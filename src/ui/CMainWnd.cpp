@@ -48,6 +48,10 @@ CMainWnd::CMainWnd(CAppContext& app) : m_app(app) {
     hooks.startPendingTimer = [this] {
         return SetTimer(chat::kPendingDeliveryTimer, chat::kPendingDeliveryDelayMs);
     };
+    hooks.answerUsed = [&app](int serverId) {
+        const FaqInfo* answer = app.m_repository.FindAnswerByServerId(serverId);
+        if (answer && app.m_edits) app.m_edits->QueueAnswerUse(*answer);
+    };
     hooks.loadImage = [](const std::wstring& path, platform::Bitmap& bitmap) {
         return platform::LoadImageFile(path, bitmap);
     };
@@ -71,6 +75,7 @@ void CMainWnd::InitWindow() {
         if (m_app.m_firstRun) SetTimer(platform::kTimerWelcome, platform::kWelcomeMs);
         m_taskbarCreated = platform::RegisterMessage(L"TaskbarCreated");
         AddTrayIcon();
+        m_app.m_updateCheck.Start(net::UpdateCheckUrl(m_app.m_session), m_app.ProgramFile(L""), GetHWND());
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("CMainWnd::Init: ") + e.what());
     }
@@ -104,6 +109,9 @@ bool CMainWnd::HandleMessageOf(platform::MessageId message, platform::WParam wPa
         return true;
     case platform::kWmCommand:
         OnCommand(static_cast<std::uint32_t>(platform::LowWord(wParam)));
+        return true;
+    case platform::kWmBannerArrived:
+        m_app.m_banner = m_app.m_updateCheck.Banner();
         return true;
     case platform::kWmDestroy:
         CloseDown();

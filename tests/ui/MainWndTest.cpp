@@ -5,6 +5,7 @@
 #include "chat/ChatTarget.h"
 #include "platform/Clipboard.h"
 #include "platform/Message.h"
+#include "platform/MessageLoop.h"
 #include "platform/PopupMenu.h"
 #include "platform/Window.h"
 #include "support/UiDriver.h"
@@ -211,6 +212,21 @@ TEST(MainWndTest, ClosedChatWindowsArePrunedEveryThreeMinutes) {
     UiDriver::AdvanceClock(1000);
     EXPECT_TRUE(hub.App().m_chat.registry.empty());
     EXPECT_EQ(hub.App().m_chat.current, nullptr);
+}
+
+TEST(MainWndTest, UpdateCheckNamesTheBannerAndLeavesAVerifiedInstallerForTheNextStart) {
+    uitest::UiWorld::Options options = NotFirstRun();
+    qvtest::TempDir upload;
+    upload.Write("setup.exe", std::string("MZ new installer bytes \x01\x02", 26));
+    uitest::UiWorld world(options);
+    ASSERT_EQ(world.Server().Admin({"set-update", "9.0.0.0", upload.File("setup.exe")}), 0);
+    CMainWnd wnd(world.App());
+    ASSERT_NE(wnd.Create(platform::kNoWindow, CMainWnd::kTitle, platform::kWsVisible, 0), platform::kNoWindow);
+    platform::RunModalLoop([&] { return !world.App().m_banner.url.empty(); });
+    EXPECT_NE(world.App().m_banner.url.find(L"/banner"), std::wstring::npos);
+    EXPECT_EQ(world.App().m_updateCheck.Wait(), net::InstallerOutcome::Installed);
+    EXPECT_EQ(world.Dir().Read("data/setup.exe"), upload.Read("setup.exe"));
+    EXPECT_NE(world.Server().Trace().find("/app/update?version=" + ToUtf8(world.App().m_version)), std::string::npos);
 }
 
 }  // namespace
