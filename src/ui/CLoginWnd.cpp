@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageIds.h"
+#include "net/ServerApi.h"
 #include "platform/Process.h"
 #include "text/Encoding.h"
 #include "ui/BindControl.h"
@@ -217,8 +218,12 @@ void CLoginWnd::Finish(const net::LoginReply&) {
 }
 
 void CLoginWnd::OpenSignUp() {
+    if (!m_app.m_registerPageUrl.empty()) {
+        platform::OpenWithShell(m_app.m_registerPageUrl);
+        return;
+    }
     if (!ui::Seams().openSignUp) return;
-    ui::WebPageRequest page{m_app.m_session.ServerBase() + L"/user/showCreateCompany/", L"用户注册", 0, 0};
+    ui::WebPageRequest page{m_app.m_session.ServerBase() + net::kSignUpPath, L"用户注册", 0, 0};
     const ui::SignUpResult result = ui::Seams().openSignUp(GetHWND(), page);
     if (!result.completed) return;
     if (m_username) m_username->SetText(result.loginName);
@@ -226,4 +231,4 @@ void CLoginWnd::OpenSignUp() {
     StartLogin();
 }
 
-void CLoginWnd::OpenPasswordReset() { platform::OpenWithShell(m_app.m_session.ServerBase() + L"/pwd/"); }
+void CLoginWnd::OpenPasswordReset() { platform::OpenWithShell(m_app.m_session.ServerBase() + net::kPasswordResetPath); }

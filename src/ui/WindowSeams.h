@@ -6,10 +6,13 @@
 
 #include "platform/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace ui {
+
+class CFaqSortWnd;
 
 // A web page shown in a window of its own.
 struct WebPageRequest {
@@ -43,6 +46,13 @@ struct WindowSeams {
     std::function<void(platform::NativeWnd owner, int categoryId)> openNewAnswer;
     // Modal synchronisation window; true when the run finished without a failure.
     std::function<bool(platform::NativeWnd owner, SyncKind kind)> runSync;
+    // Modal login window over `owner` (automatic login when `autoLogin`); true when the agent is
+    // logged in afterwards.
+    std::function<bool(platform::NativeWnd owner, bool autoLogin)> showLogin;
+    // The knowledge-base window's editing commands (edit and delete an answer, new, edit and delete
+    // a category, move an answer or a category: kCmdFaq* ids); the handler applies the permission
+    // rules, makes the change and broadcasts it (FaqChanges.h).
+    std::function<void(CFaqSortWnd& window, std::uint32_t command)> knowledgeBaseCommand;
 };
 
 // The program's seams (process-wide, UI thread only).
