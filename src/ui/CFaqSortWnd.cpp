@@ -499,6 +499,11 @@ void CFaqSortWnd::Notify(uikit::Notification& n) {
         }
         return;
     }
+    if (n.type == uikit::kNotifyKeyDown && n.sender == m_searchEdit && m_list) {
+        // The arrows move through the answers while the keyword stays under the fingers.
+        m_list->MoveSelectionByKey(static_cast<int>(n.wParam));
+        return;
+    }
     if (n.type == uikit::kNotifyTextChanged && n.sender == m_searchEdit) {
         if (m_searchEdit->Text().empty()) {
             ShowCurrentCategory();
