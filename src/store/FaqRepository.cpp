@@ -757,10 +757,16 @@ int FaqRepository::RemoveForeignRows() {
         deleted += Execute(*m_db, "delete from T_Faq_Info where CreateUser <> ? and length(CreateUser) > 0", {company});
         deleted +=
             Execute(*m_db, "delete from T_Cate_Info where CreateUser <> ? and length(CreateUser) > 0", {company});
-        deleted +=
-            Execute(*m_db, "delete from T_Faq_Info where FaqType = 2 and (remark2 <> ? or remark2 is null)", {user});
-        deleted +=
-            Execute(*m_db, "delete from T_Cate_Info where CateType = 2 and (remark2 <> ? or remark2 is null)", {user});
+        // Private rows written while nobody was logged in (no company, never uploaded) carry no user
+        // id yet; they are the agent's own and the next synchronisation uploads them.
+        deleted += Execute(*m_db,
+                           "delete from T_Faq_Info where FaqType = 2 and (remark2 <> ? or remark2 is null)"
+                           " and (ServerId > 0 or length(CreateUser) > 0)",
+                           {user});
+        deleted += Execute(*m_db,
+                           "delete from T_Cate_Info where CateType = 2 and (remark2 <> ? or remark2 is null)"
+                           " and (ServerId > 0 or length(CreateUser) > 0)",
+                           {user});
     } catch (const SQLiteException&) {
         // Rows already deleted must still leave the tree.
     }
