@@ -93,6 +93,16 @@ int AttributeInt(const rapidxml::xml_node<>* node, const char* name) {
     return std::atoi(AttributeText(node, name).c_str());
 }
 
+int ParseId(const std::string& text) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    const long long value = std::stoll(text);
+    return value <= 0x7fffffff ? static_cast<int>(value) : 0;
+}
+
+int AttributeId(const rapidxml::xml_node<>* node, const char* name) { return ParseId(AttributeText(node, name)); }
+
 std::string ContentText(const rapidxml::xml_node<>* node) {
     for (const rapidxml::xml_node<>* child = node->first_node(); child; child = child->next_sibling()) {
         if (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata) {

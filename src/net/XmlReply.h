@@ -40,6 +40,10 @@ private:
 // Attribute `name` of `node` (empty when missing) and its atoi value (0 when missing).
 std::string AttributeText(const rapidxml::xml_node<>* node, const char* name);
 int AttributeInt(const rapidxml::xml_node<>* node, const char* name);
+// A row id as the server writes it: decimal digits for a number in 1..2^31-1; 0 for anything else
+// (missing, signed, not a number, beyond 32 bits), so that no id ever wraps onto another row's.
+int ParseId(const std::string& text);
+int AttributeId(const rapidxml::xml_node<>* node, const char* name);
 // The node's first character-data or CDATA child; empty when there is none.
 std::string ContentText(const rapidxml::xml_node<>* node);
 
