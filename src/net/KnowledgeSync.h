@@ -4,6 +4,7 @@
 #include "net/AnswerImages.h"
 #include "net/ServerApi.h"
 #include "net/ServerEdits.h"
+#include "platform/MessageIds.h"
 #include "store/FaqRepository.h"
 
 #include <functional>
@@ -13,7 +14,7 @@
 namespace net {
 
 // Posted to the synchronisation window when the worker has finished.
-constexpr platform::MessageId kWmSyncDone = 4024;
+using platform::kWmSyncDone;
 
 // How the rows of one list reach the database: all in one transaction, or each committed on its own
 // (thousands of commits make a first download take minutes; kept to measure the difference).

@@ -11,6 +11,7 @@
 #include "uikit/Combo.h"
 #include "uikit/Label.h"
 #include "uikit/List.h"
+#include "uikit/VirtualList.h"
 
 #include <stdexcept>
 
@@ -109,6 +110,15 @@ void UiDriver::RightClick(uikit::Control& control) {
     Mouse(platform::kWmRButtonUp, pt);
 }
 
+void UiDriver::Wheel(const std::wstring& name, int notches) {
+    uikit::Point pt = Reach(Control(name));
+    Mouse(platform::kWmMouseMove, pt);
+    uikit::Point screen = platform::ClientToScreen(m_window, pt);
+    auto delta = static_cast<std::uint16_t>(static_cast<std::int16_t>(notches * 120));
+    platform::SendWindowMessage(m_window, platform::kWmMouseWheel, static_cast<platform::WParam>(delta) << 16,
+                                platform::MakeLParam(screen.x, screen.y));
+}
+
 void UiDriver::ClickLink(const std::wstring& label, int link) {
     auto& rich = Get<uikit::RichLabel>(label);
     Reach(rich);
@@ -149,6 +159,17 @@ void UiDriver::PressKey(int virtualKey, unsigned modifiers) {
 
 void UiDriver::SelectItem(const std::wstring& name, int index) {
     uikit::Control& control = Control(name);
+    if (auto* rows = dynamic_cast<uikit::VirtualList*>(&control)) {
+        if (index < 0 || index >= rows->RowCount()) {
+            throw std::logic_error("no row " + std::to_string(index) + " in " + Narrow(Describe(control)));
+        }
+        rows->EnsureVisible(index);
+        Skin().Host().EnsureLayout();
+        uikit::ListElement* row = rows->RowAt(index);
+        if (!row) throw std::logic_error("row " + std::to_string(index) + " was not made in " + Narrow(Describe(control)));
+        Click(*row);
+        return;
+    }
     if (auto* list = dynamic_cast<uikit::List*>(&control)) {
         uikit::ListElement* row = list->ElementAt(index);
         if (!row) throw std::logic_error("no row " + std::to_string(index) + " in " + Narrow(Describe(control)));

@@ -45,6 +45,8 @@ public:
     void Hover(const std::wstring& name) { Hover(Control(name)); }
     void Hover(uikit::Control& control);
     void MoveAway();
+    // Turns the mouse wheel over the control: positive notches away from the user (up).
+    void Wheel(const std::wstring& name, int notches);
     // Clicks the link of a rich label (its index among the label's links).
     void ClickLink(const std::wstring& label, int link = 0);
 
@@ -55,7 +57,7 @@ public:
     // A key pressed and released, with modifier keys (uikit::kModCtrl, kModShift, kModAlt) held.
     void PressKey(int virtualKey, unsigned modifiers = 0);
 
-    // Chooses row `index` of a list or tree view (scrolled into view, then clicked), or item
+    // Chooses row `index` of a list, virtual list or tree view (scrolled into view, then clicked), or item
     // `index` of a combo (opened by a click, then chosen with the arrow keys and Enter).
     void SelectItem(const std::wstring& name, int index);
     // Clicks an option or check box unless it already has the wanted state.
