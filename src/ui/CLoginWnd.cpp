@@ -7,6 +7,7 @@
 #include "platform/MessageIds.h"
 #include "net/ServerApi.h"
 #include "platform/Process.h"
+#include "platform/Window.h"
 #include "text/Encoding.h"
 #include "ui/BindControl.h"
 #include "ui/WindowSeams.h"
@@ -18,8 +19,20 @@
 namespace {
 
 const wchar_t* const kCaption = L"Quorvin";
+constexpr std::uint32_t kDialogStyle = platform::kWsPopup | platform::kWsVisible | platform::kWsClipSiblings |
+                                       platform::kWsClipChildren | platform::kWsCaption | platform::kWsSysMenu;
 
 }  // namespace
+
+bool ShowLoginWindow(CAppContext& app, platform::NativeWnd owner, bool autoLoginAllowed) {
+    CLoginWnd login(app);
+    login.SetAutoLoginAllowed(autoLoginAllowed);
+    if (login.Create(owner, L"", kDialogStyle, 0) != platform::kNoWindow) {
+        login.CenterWindow();
+        login.ShowModal();
+    }
+    return app.m_login.loggedIn;
+}
 
 CLoginWnd::CLoginWnd(CAppContext& app) : m_app(app) {}
 

@@ -16,6 +16,7 @@
 #include "platform/Window.h"
 #include "text/Encoding.h"
 #include "ui/BindControl.h"
+#include "ui/CFaqSortWnd.h"
 #include "ui/CLoginWnd.h"
 #include "ui/UiIds.h"
 #include "ui/WindowSeams.h"
@@ -29,8 +30,6 @@ CMainWnd* g_mainWnd = nullptr;
 namespace {
 
 const wchar_t* const kCaption = L"Quorvin";
-constexpr std::uint32_t kDialogStyle = platform::kWsPopup | platform::kWsVisible | platform::kWsClipSiblings |
-                                       platform::kWsClipChildren | platform::kWsCaption | platform::kWsSysMenu;
 
 }  // namespace
 
@@ -56,11 +55,16 @@ CMainWnd::CMainWnd(CAppContext& app) : m_app(app) {
         return platform::LoadImageFile(path, bitmap);
     };
     m_delivery = std::make_unique<chat::ReplyDelivery>(app.m_chat, &app.m_repository, settings, hooks);
-    m_docking = std::make_unique<chat::ChatDocking>(app.m_chat, settings, chat::DockHooks());
+    chat::DockHooks dock;
+    dock.dockPanel = [this](platform::NativeWnd chatWnd) {
+        if (m_faqWnd) m_faqWnd->DockBeside(chatWnd);
+    };
+    m_docking = std::make_unique<chat::ChatDocking>(app.m_chat, settings, dock);
 }
 
 CMainWnd::~CMainWnd() {
     if (g_mainWnd == this) g_mainWnd = nullptr;
+    m_app.m_chat.faqWnd = platform::kNoWindow;
 }
 
 void CMainWnd::InitWindow() {
@@ -68,6 +72,7 @@ void CMainWnd::InitWindow() {
         if (auto* version = ui::BindControl<uikit::Label>(*this, GetWindowClassName(), L"lblver")) {
             version->SetText(L"版本 ：Ver " + m_app.m_version);
         }
+        CreateDockedWindows();
         SetTimer(platform::kTimerChatPoll, platform::kChatPollMs);
         SetTimer(platform::kTimerPruneTargets, platform::kPruneTargetsMs);
         MoveWindow(0, 0, 0, 0);
@@ -79,6 +84,21 @@ void CMainWnd::InitWindow() {
     } catch (const std::exception& e) {
         throw std::runtime_error(std::string("CMainWnd::Init: ") + e.what());
     }
+}
+
+void CMainWnd::CreateDockedWindows() {
+    m_faqWnd = std::make_unique<ui::CFaqSortWnd>(m_app, ui::FaqWndMode::Docked);
+    if (m_faqWnd->Create(platform::kNoWindow, ui::CFaqSortWnd::kDockedTitle, ui::CFaqSortWnd::kWindowStyle, 0) ==
+        platform::kNoWindow) {
+        std::fprintf(stderr, "CMainWnd: the knowledge-base panel could not be created: %s\n",
+                     ToUtf8(m_faqWnd->SkinError()).c_str());
+        m_faqWnd.reset();
+        return;
+    }
+    m_faqWnd->SetReplyDelivery(m_delivery.get());
+    m_app.m_chat.faqWnd = m_faqWnd->GetHWND();
+    // No chat window yet: both wait off screen.
+    m_docking->DockWindows(platform::kNoWindow);
 }
 
 void CMainWnd::AddTrayIcon() {
@@ -112,6 +132,13 @@ bool CMainWnd::HandleMessageOf(platform::MessageId message, platform::WParam wPa
         return true;
     case platform::kWmBannerArrived:
         m_app.m_banner = m_app.m_updateCheck.Banner();
+        if (m_faqWnd) m_faqWnd->ReloadBanner();
+        return true;
+    case platform::kWmRebuildTags:
+        if (m_faqWnd) m_faqWnd->RebuildTags();
+        return true;
+    case platform::kWmOpenNewAnswer:
+        if (m_faqWnd) m_faqWnd->OpenNewAnswerEditor();
         return true;
     case platform::kWmDestroy:
         CloseDown();
@@ -174,9 +201,21 @@ void CMainWnd::ChatPoll() {
     }
 }
 
-bool CMainWnd::PanelExpanded() const { return true; }
+bool CMainWnd::PanelExpanded() const { return m_faqWnd && m_faqWnd->IsExpanded(); }
 
-void CMainWnd::OpenManageWindow() {}
+void CMainWnd::OpenManageWindow() {
+    if (m_manageWnd) {
+        platform::BringWindowToFront(m_manageWnd->GetHWND());
+        return;
+    }
+    m_manageWnd = std::make_unique<ui::CFaqSortWnd>(m_app, ui::FaqWndMode::Manage);
+    m_manageWnd->SetReplyDelivery(m_delivery.get());
+    if (m_manageWnd->Create(platform::kNoWindow, L"", ui::CFaqSortWnd::kWindowStyle, 0) != platform::kNoWindow) {
+        m_manageWnd->CenterWindow();
+        m_manageWnd->ShowModal();
+    }
+    m_manageWnd.reset();
+}
 
 void CMainWnd::ShowWelcome() {
     if (ui::Seams().openWebPage) {
@@ -243,11 +282,8 @@ void CMainWnd::LoginOrLogout() {
 }
 
 void CMainWnd::ShowLoginWindow(bool autoLoginAllowed) {
-    CLoginWnd login(m_app);
-    login.SetAutoLoginAllowed(autoLoginAllowed);
-    if (login.Create(platform::kNoWindow, L"", kDialogStyle, 0) == platform::kNoWindow) return;
-    login.CenterWindow();
-    login.ShowModal();
+    ::ShowLoginWindow(m_app, platform::kNoWindow, autoLoginAllowed);
+    if (m_faqWnd) m_faqWnd->Refresh();
 }
 
 void CMainWnd::CloseDown() {
@@ -255,6 +291,15 @@ void CMainWnd::CloseDown() {
     m_closedDown = true;
     KillTimer(platform::kTimerChatPoll);
     KillTimer(platform::kTimerWelcome);
+    if (m_faqWnd) {
+        const int tagHeight = m_faqWnd->TagBarHeight();
+        if (tagHeight != m_app.m_tagHeight) {
+            m_app.m_tagHeight = tagHeight;
+            SaveSettings(m_app);
+        }
+        m_app.m_chat.faqWnd = platform::kNoWindow;
+        m_faqWnd.reset();
+    }
     platform::DeleteTrayIcon(GetHWND(), m_tray.id);
     platform::PostQuitMessage(0);
 }

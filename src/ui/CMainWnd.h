@@ -13,6 +13,10 @@
 
 class CAppContext;
 
+namespace ui {
+class CFaqSortWnd;
+}
+
 class CMainWnd : public uikit::SkinWindow {
 public:
     // Window title the start-up creates it with.
@@ -23,6 +27,10 @@ public:
 
     chat::ReplyDelivery& Delivery() { return *m_delivery; }
     chat::ChatDocking& Docking() { return *m_docking; }
+    // The knowledge-base panel docked beside the chat window (null once closed).
+    ui::CFaqSortWnd* FaqPanel() const { return m_faqWnd.get(); }
+    // The management window opened from the tray, while it is open.
+    ui::CFaqSortWnd* ManageWindow() const { return m_manageWnd.get(); }
 
 protected:
     std::wstring GetWindowClassName() const override { return L"quorvinWnd"; }
@@ -46,11 +54,14 @@ private:
     void OnCommand(std::uint32_t command);
     void LoginOrLogout();
     void ShowLoginWindow(bool autoLoginAllowed);
+    void CreateDockedWindows();
     void CloseDown();
 
     CAppContext& m_app;
     std::unique_ptr<chat::ReplyDelivery> m_delivery;
     std::unique_ptr<chat::ChatDocking> m_docking;
+    std::unique_ptr<ui::CFaqSortWnd> m_faqWnd;
+    std::unique_ptr<ui::CFaqSortWnd> m_manageWnd;
     platform::TrayIcon m_tray;
     platform::MessageId m_taskbarCreated = 0;
     bool m_closedDown = false;

@@ -22,8 +22,6 @@ struct WebPageRequest {
     int height = 0;
 };
 
-// How a synchronisation run after login is to go: a first upload of local rows, or a plain
-// download and merge (optionally emptying the local knowledge base first).
 // What the sign-up page reports when it closes: a completed sign-up gives the new login.
 struct SignUpResult {
     bool completed = false;
@@ -31,6 +29,8 @@ struct SignUpResult {
     std::wstring password;
 };
 
+// How a synchronisation run after login is to go: a first upload of local rows, or a plain
+// download and merge (optionally emptying the local knowledge base first).
 enum class SyncKind { Normal, FirstUpload, ClearAndDownload };
 
 struct WindowSeams {

@@ -20,7 +20,7 @@
 #include "ui/widgets/CTagUIContainer.h"
 #include "uikit/Edit.h"
 #include "uikit/Label.h"
-#include "uikit/List.h"
+#include "uikit/VirtualList.h"
 #include "uikit/WebBrowser.h"
 
 #include <gtest/gtest.h>
@@ -86,9 +86,9 @@ protected:
 
     static std::vector<std::wstring> RowTexts(CFaqSortWnd& wnd) {
         std::vector<std::wstring> texts;
-        auto* list = wnd.Find<uikit::List>(L"faq_listtree");
-        for (int row = 0; list && row < list->Count(); ++row) {
-            auto* item = dynamic_cast<ui::CFaqListItemUI*>(list->ElementAt(row));
+        auto* list = wnd.Find<uikit::VirtualList>(L"faq_listtree");
+        for (int row = 0; list && row < list->RowCount(); ++row) {
+            auto* item = dynamic_cast<ui::CFaqListItemUI*>(list->RowAt(row));
             if (!item) continue;
             texts.push_back(item->NumberLabel()->Text() + item->QuestionLabel()->Text() + L"|" +
                             item->TextLabel()->Text());
@@ -97,7 +97,7 @@ protected:
     }
 
     static ui::CFaqListItemUI& Row(CFaqSortWnd& wnd, int row) {
-        auto* item = dynamic_cast<ui::CFaqListItemUI*>(wnd.Find<uikit::List>(L"faq_listtree")->ElementAt(row));
+        auto* item = dynamic_cast<ui::CFaqListItemUI*>(wnd.Find<uikit::VirtualList>(L"faq_listtree")->RowAt(row));
         if (!item) throw std::logic_error("no such row");
         return *item;
     }
@@ -202,7 +202,7 @@ TEST_F(FaqSortWndTest, ChoosingATagListsItsAnswersNumbered) {
     EXPECT_EQ(rows[2], L"03. [图] | 回复3");
     EXPECT_EQ(rows[8], L"09. | 回复9");
     EXPECT_EQ(rows[9], L"10. | 回复10");
-    EXPECT_EQ(driver.Get<uikit::List>(L"faq_listtree").CurSel(), 0);
+    EXPECT_EQ(driver.Get<uikit::VirtualList>(L"faq_listtree").CurSel(), 0);
 
     // Labels are as wide as their texts; an empty question takes one pixel.
     ui::CFaqListItemUI& second = Row(*panel, 1);
@@ -212,6 +212,32 @@ TEST_F(FaqSortWndTest, ChoosingATagListsItsAnswersNumbered) {
     EXPECT_EQ(Row(*panel, 0).QuestionLabel()->FixedWidth(), 1);
     EXPECT_EQ(Row(*panel, 2).NumberLabel()->FixedWidth(), 4 * 7 + 12 + 3 * 7);
     EXPECT_EQ(second.TextLabel()->ToolTip(), L"回复2");
+}
+
+TEST_F(FaqSortWndTest, LongCategoryMakesRowsOnlyForTheScreen) {
+    FaqInfo* big = AddCategory(L"大全");
+    {
+        FaqRepository::WriteBatch batch(App().m_repository);
+        for (int i = 1; i <= 5000; ++i) AddAnswer(*big, L"回复" + std::to_wstring(i));
+    }
+    auto panel = Open(FaqWndMode::Docked);
+    UiDriver driver(*panel);
+    auto& list = driver.Get<uikit::VirtualList>(L"faq_listtree");
+    EXPECT_EQ(list.RowCount(), 5000);
+    EXPECT_EQ(panel->Caption(), L"大全 (5000)");
+    int made = 0;
+    for (int row = 0; row < list.RowCount(); ++row) made += list.RowAt(row) ? 1 : 0;
+    EXPECT_LT(made, 40);
+
+    // The agent goes to the end with the keyboard: the last row is numbered and chosen as if every
+    // row existed.
+    driver.Click(Row(*panel, 0));
+    driver.PressKey(uikit::kKeyEnd);
+    EXPECT_EQ(list.CurSel(), 4999);
+    EXPECT_EQ(Row(*panel, 4999).NumberLabel()->Text(), L"5000. ");
+    EXPECT_EQ(Row(*panel, 4999).TextLabel()->Text(), L" 回复5000");
+    ASSERT_NE(panel->SelectedAnswer(), nullptr);
+    EXPECT_EQ(panel->SelectedAnswer()->name, L"回复5000");
 }
 
 TEST_F(FaqSortWndTest, SearchListsMatchesAndItsButtonClearsIt) {
@@ -512,8 +538,22 @@ TEST_F(FaqSortWndTest, EditingCommandsReachTheirSeamAndLoginRulesHold) {
     EXPECT_EQ(platform::headless::MessageBoxLog().back().text, L"请登录后同步知识库");
     EXPECT_EQ(platform::headless::MessageBoxLog().back().caption, L"Quorvin");
 
+    driver.Click(L"importbtn");
+    EXPECT_EQ(platform::headless::MessageBoxLog().back().text, L"请登录后批量导入知识库");
+    EXPECT_TRUE(syncs.empty());
+
     App().m_login.loggedIn = true;
     App().m_login.admin = true;
+    // The import page, then a synchronisation that brings its answers in.
+    std::vector<ui::WebPageRequest> pages;
+    ui::Seams().openWebPage = [&](NativeWnd, const ui::WebPageRequest& page) { pages.push_back(page); };
+    driver.Click(L"importbtn");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].caption, L"知识库导入");
+    EXPECT_EQ(pages[0].url, FromAnsi(App().m_session.ForwardUrl("/import")));
+    EXPECT_EQ(syncs, std::vector<ui::SyncKind>{ui::SyncKind::Normal});
+    syncs.clear();
+
     UiDriver::AnswerNextMenu(ui::kCmdFaqSyncClear);
     driver.Click(L"faqeditbtn");
     UiDriver::RunPosted();

@@ -9,12 +9,15 @@
 #include "platform/PopupMenu.h"
 #include "platform/Window.h"
 #include "support/UiDriver.h"
+#include "ui/CFaqSortWnd.h"
 #include "ui/CMainWnd.h"
 #include "ui/UiIds.h"
 #include "ui/WindowSeams.h"
 #include "uikit/Event.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -174,6 +177,45 @@ TEST(MainWndTest, ExitFromTheTrayEndsTheLoop) {
     EXPECT_FALSE(HeadlessDesktop::RunPosted());  // the quit message waits for the loop
     EXPECT_FALSE(platform::IsWindow(wnd));
     EXPECT_TRUE(HeadlessDesktop::TrayIcons().empty());
+}
+
+TEST(MainWndTest, ClosingWritesTheTagBarHeightOnlyWhenItChanged) {
+    for (bool changed : {false, true}) {
+        SCOPED_TRACE(changed);
+        Hub hub(NotFirstRun());
+        ASSERT_NE(hub.wnd->FaqPanel(), nullptr);
+        std::remove(hub.world.Dir().File("conf.dat").c_str());
+        if (changed) UiDriver(hub.wnd->FaqPanel()->GetHWND()).Control(L"tagContainer").SetFixedHeight(150);
+        hub.TrayMenu(ui::kCmdExit);
+        EXPECT_EQ(hub.world.Dir().Exists("conf.dat"), changed);
+        if (!changed) continue;
+        CAppContext saved;
+        saved.m_programDir = hub.App().m_programDir;
+        LoadSettings(saved);
+        EXPECT_EQ(saved.m_tagHeight, 150);
+    }
+}
+
+TEST(MainWndTest, TrayClickOpensOneManagementWindow) {
+    Hub hub(NotFirstRun());
+    ASSERT_NE(hub.wnd->FaqPanel(), nullptr);
+    EXPECT_EQ(hub.App().m_chat.faqWnd, hub.wnd->FaqPanel()->GetHWND());
+    platform::NativeWnd manage = platform::kNoWindow;
+    HeadlessDesktop::WhenIdle("click the tray icon again, then close the window", [&] {
+        ASSERT_NE(hub.wnd->ManageWindow(), nullptr);
+        manage = hub.wnd->ManageWindow()->GetHWND();
+        EXPECT_EQ(platform::WindowClassName(manage), L"FaqListWnd");
+        HeadlessDesktop::ClickTrayIcon(ui::kTrayIconId, platform::kWmLButtonDblClk);
+        UiDriver::RunPosted();
+        EXPECT_EQ(platform::GetForegroundWindow(), manage);
+        platform::PostWindowMessage(manage, platform::kWmClose);
+    });
+    ASSERT_TRUE(HeadlessDesktop::ClickTrayIcon(ui::kTrayIconId, platform::kWmLButtonUp));
+    UiDriver::RunPosted();
+    EXPECT_NE(manage, platform::kNoWindow);
+    EXPECT_FALSE(platform::IsWindow(manage));
+    EXPECT_EQ(hub.wnd->ManageWindow(), nullptr);
+    EXPECT_EQ(HeadlessDesktop::PendingActions(), 0u);
 }
 
 TEST(MainWndTest, QiDianDeliveryArrivesThroughTimerSeven) {

@@ -50,12 +50,18 @@ public:
 };
 
 // Windows arriving later plug into their seams; until then the synchronisation a login decides
-// runs behind the plain progress dialog.
+// runs behind the plain progress dialog. The login window is reached through its seam from the
+// windows that may not include it.
 void SetDefaultSeams(CAppContext& app) {
     ui::WindowSeams& seams = ui::Seams();
     if (!seams.runSync) {
         seams.runSync = [&app](platform::NativeWnd owner, ui::SyncKind kind) {
             return RunSyncWithProgress(app, owner, kind);
+        };
+    }
+    if (!seams.showLogin) {
+        seams.showLogin = [&app](platform::NativeWnd owner, bool autoLogin) {
+            return ShowLoginWindow(app, owner, autoLogin);
         };
     }
 }

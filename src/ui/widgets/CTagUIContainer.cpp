@@ -79,7 +79,7 @@ void CTagUIContainer::LayoutTags() {
         option->SetSelected(item.categoryId == m_current, false);
         const int id = item.categoryId;
         option->AddNotifyHandler([this, id](uikit::Notification& n) {
-            if (n.type != L"click") return;
+            if (n.type != uikit::kNotifyClick) return;
             m_current = id;
             if (m_target != platform::kNoWindow) {
                 platform::PostWindowMessage(m_target, platform::kWmTagClicked, static_cast<platform::WParam>(id));
