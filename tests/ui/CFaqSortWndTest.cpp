@@ -11,6 +11,9 @@
 #include "store/SQLiteStatement.h"
 #include "support/UiDriver.h"
 #include "ui/CFaqSortWnd.h"
+#include "ui/CLoginWnd.h"
+#include "ui/CMainWnd.h"
+#include "ui/CSyncProgressWnd.h"
 #include "ui/FaqChanges.h"
 #include "ui/UiIds.h"
 #include "ui/WindowSeams.h"
@@ -26,9 +29,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -721,6 +726,70 @@ TEST_F(FaqSortWndTest, NotePageFollowsTheConversation) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::vector<std::wstring>{L"10", App().m_password, other}));
     EXPECT_EQ(note.Url(), FromAnsi(App().m_session.ForwardUrl(ui::NotePageNext(chat::kKindQq, other))));
+}
+
+// The panel as the program runs it: created by the main window, the agent logs in from its welcome
+// line, the company's knowledge arrives, and a chosen answer reaches the chat window and the server.
+TEST(FaqPanelInProgramTest, AgentLogsInFromThePanelAndSendsACompanyAnswer) {
+    uitest::UiWorld::Options options;
+    options.confDat = "[USER]\nfirstrun=0\n";
+    uitest::UiWorld world(options);
+    CAppContext& app = world.App();
+    ui::Seams() = {};
+    ui::Seams().showLogin = [&app](NativeWnd owner, bool autoLogin) { return ShowLoginWindow(app, owner, autoLogin); };
+    ui::Seams().runSync = [&app](NativeWnd owner, ui::SyncKind kind) { return RunSyncWithProgress(app, owner, kind); };
+    CMainWnd main(app);
+    ASSERT_NE(main.Create(platform::kNoWindow, CMainWnd::kTitle, platform::kWsVisible | platform::kWsOverlappedWindow, 0),
+              platform::kNoWindow);
+    ASSERT_NE(main.FaqPanel(), nullptr);
+    CFaqSortWnd& panel = *main.FaqPanel();
+    UiDriver driver(panel);
+    EXPECT_TRUE(panel.Find<ui::CTagUIContainer>(L"tagContainer")->Tags().empty());
+
+    const qvtest::ReferenceAccount& alice = qvtest::ReferenceServer::kAlice;
+    UiDriver::WhenWindowAppears(L"LoginWnd", "log in as alice", [&alice](UiDriver& login) {
+        login.Type(L"username", FromUtf8(alice.Login()));
+        login.Type(L"password", FromUtf8(alice.password));
+        login.Click(L"loginbtn");
+    });
+    driver.ClickLink(L"userinfo");
+    ui::Seams() = {};
+    ASSERT_TRUE(app.m_login.loggedIn);
+    EXPECT_NE(driver.Control(L"userinfo").Text().find(L"欢迎 " + FromUtf8(alice.Login())), std::wstring::npos);
+    const std::vector<ui::TagItem> tags = panel.Find<ui::CTagUIContainer>(L"tagContainer")->Tags();
+    ASSERT_FALSE(tags.empty());
+    EXPECT_EQ(panel.CurrentCategory(), tags[0].categoryId);
+    ASSERT_GT(panel.ListedCount(), 0);
+    const FaqInfo* answer = app.m_repository.FindAnswer(panel.ListedAnswerId(0));
+    ASSERT_NE(answer, nullptr);
+    ASSERT_GT(answer->serverId, 0);
+
+    const NativeWnd wechat = HeadlessDesktop::AddForeignWindow(L"WeChatMainWndForPC", L"微信", {100, 100, 700, 600});
+    HeadlessDesktop::SetForeground(wechat);
+    app.m_chat.current = chat::DetectChatTarget(app.m_chat);
+    main.Docking().DockWindows(wechat);
+    EXPECT_EQ(platform::WindowRect(panel.GetHWND()), (Rect{700, 100, 1000, 601}));
+
+    HeadlessDesktop::ClearEvents();
+    ui::CFaqListItemUI* row = dynamic_cast<ui::CFaqListItemUI*>(
+        panel.Find<uikit::VirtualList>(L"faq_listtree")->RowAt(0));
+    ASSERT_NE(row, nullptr);
+    driver.Hover(*row);
+    driver.Click(*row->SendButton());
+    EXPECT_EQ(HeadlessDesktop::EventTexts(wechat, platform::headless::KindMask(EventKind::Key)),
+              (std::vector<std::wstring>{L"key Return down", L"key Return up"}));
+    EXPECT_EQ(platform::GetClipboardText(), answer->name);
+
+    // The request worker tells the server which answer was used.
+    const std::string click = "/app/click?";
+    const std::string id = "answerId=" + std::to_string(answer->serverId);
+    for (int wait = 0; wait < 500 && world.Server().Trace().find(id) == std::string::npos; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string trace = world.Server().Trace();
+    const std::size_t at = trace.find(click);
+    ASSERT_NE(at, std::string::npos) << trace;
+    EXPECT_NE(trace.find(id, at), std::string::npos) << trace;
 }
 
 }  // namespace

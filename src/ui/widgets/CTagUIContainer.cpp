@@ -72,6 +72,7 @@ void CTagUIContainer::LayoutTags() {
         row->Add(Spacer(kTagGap, kTagRowHeight));
         auto option = std::make_unique<uikit::Option>();
         option->ApplyAttributeList(item.attributes);
+        option->SetAttribute(L"align", L"center");  // the text margin is split on both sides
         option->SetName(L"tag" + std::to_wstring(item.categoryId));
         option->SetFixedWidth(TagWidth(item.textWidth));
         option->SetText(item.name);
