@@ -17,7 +17,8 @@ namespace qvtest {
 // Every action goes to the window as the native messages the user's input would produce (mouse
 // messages at the middle of the control, key and character messages), so the whole route through
 // the window's handler and the controls is exercised. An action on a control that the user could
-// not reach (missing, hidden, covered, outside the window) throws std::logic_error naming it.
+// not reach (missing, hidden, covered, outside the window) throws std::logic_error naming it, with
+// the window's control tree (DumpTree) in the message so that the failure shows what was on screen.
 class UiDriver {
 public:
     explicit UiDriver(platform::NativeWnd window);
@@ -29,6 +30,8 @@ public:
     static UiDriver ForWindow(const std::wstring& className);
 
     platform::NativeWnd Window() const { return m_window; }
+    // The window's control tree as uikit::ControlHost::DumpTree writes it, in UTF-8.
+    std::string DumpTree() const;
     uikit::SkinWindow& Skin() const;
     // Throws std::logic_error when the window has no control of that name.
     uikit::Control& Control(const std::wstring& name) const;
@@ -82,6 +85,8 @@ private:
     uikit::Point Reach(uikit::Control& control) const;
     void Mouse(platform::MessageId message, uikit::Point pt, platform::WParam wParam = 0) const;
     std::wstring Describe(const uikit::Control& control) const;
+    // Throws std::logic_error with `what` and the window's control tree.
+    [[noreturn]] void Fail(const std::string& what) const;
 
     platform::NativeWnd m_window;
 };
@@ -89,7 +94,7 @@ private:
 template <class T>
 T& UiDriver::Get(const std::wstring& name) const {
     auto* typed = dynamic_cast<T*>(&Control(name));
-    if (!typed) throw std::logic_error("control of another kind");
+    if (!typed) Fail("control of another kind than asked for");
     return *typed;
 }
 
