@@ -212,7 +212,7 @@ bool ServerEdits::QueueQuickList(const std::vector<int>& serverIds) {
 }
 
 bool ServerEdits::QueueAnswerUse(const FaqInfo& answer) {
-    if (!m_queue || answer.serverId <= 0) {
+    if (!m_queue || answer.serverId <= 0 || !m_session.Login().usageLogging) {
         return false;
     }
     auto task = std::make_unique<RequestTask>();

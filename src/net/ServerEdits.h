@@ -42,7 +42,7 @@ public:
     // The server ids of the category's uploaded answers in their list order.
     bool QueueCategoryAnswerOrder(const FaqInfo& category);
     bool QueueQuickList(const std::vector<int>& serverIds);
-    // "/app/click?" for an uploaded answer (the caller checks that usage logging is on).
+    // "/app/click?" for an uploaded answer, only while the login reply asked for usage logging.
     bool QueueAnswerUse(const FaqInfo& answer);
     // The start-up notice, "/log?" and the common query.
     bool QueueStartNotice();
