@@ -3,6 +3,7 @@
 
 #include "app/AppContext.h"
 #include "app/Settings.h"
+#include "chat/ReplyDelivery.h"
 #include "net/ServerApi.h"
 #include "platform/Message.h"
 #include "platform/MessageIds.h"
@@ -11,15 +12,15 @@
 #include "platform/Screen.h"
 #include "platform/Window.h"
 #include "store/Search.h"
+#include "text/Encoding.h"
+#include "ui/BindControl.h"
 #include "ui/WindowSeams.h"
+#include "ui/models/AnswerRows.h"
 #include "ui/models/MiniChatRules.h"
 #include "ui/models/SearchListRules.h"
-#include "ui/widgets/AnswerImage.h"
-#include "ui/widgets/BindControl.h"
 #include "uikit/Event.h"
 
-#include <exception>
-#include <iostream>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -46,25 +47,30 @@ void CMiniChatDialog::SetMainWindow(platform::NativeWnd wnd) {
     m_searchList.SetMainWindow(wnd);
 }
 
+void CMiniChatDialog::SetReplyDelivery(chat::ReplyDelivery* delivery) {
+    m_delivery = delivery;
+    m_searchList.SetReplyDelivery(delivery);
+}
+
 void CMiniChatDialog::InitWindow() {
     const std::uint32_t exStyle = platform::WindowExStyle(GetHWND());
     platform::SetWindowExStyle(GetHWND(), (exStyle & ~platform::kWsExAppWindow) | platform::kWsExToolWindow);
 
-    m_edit = ui::BindControl<uikit::Edit>(*this, L"chatEdit", "CMiniChatDialog");
+    m_edit = ui::BindControl<uikit::Edit>(*this, GetWindowClassName(), L"chatEdit");
     if (m_edit) {
         m_edit->SetTipText(ui::kSearchTip);
         m_edit->SetTipColor(ui::kSearchTipColor);
         m_edit->SetKeyDownNotify(true);
     }
-    m_hotQuestion = ui::BindControl<uikit::Button>(*this, L"hotquestion", "CMiniChatDialog");
-    m_shortcut = ui::BindControl<uikit::Button>(*this, L"shortcut", "CMiniChatDialog");
+    m_hotQuestion = ui::BindControl<uikit::Button>(*this, GetWindowClassName(), L"hotquestion");
+    m_shortcut = ui::BindControl<uikit::Button>(*this, GetWindowClassName(), L"shortcut");
     ApplyButtonRoles();
 
     if (m_searchList.CreateParked(GetHWND()) == platform::kNoWindow) {
-        std::cerr << "[CMiniChatDialog]: the search list could not be created." << std::endl;
+        std::fprintf(stderr, "CMiniChatDialog: the search list could not be created: %s\n",
+                     ToUtf8(m_searchList.SkinError()).c_str());
         return;
     }
-    m_searchList.SetMainWindow(m_mainWnd);
     m_app.m_chat.searchListWnd = m_searchList.GetHWND();
 }
 
@@ -91,8 +97,7 @@ void CMiniChatDialog::PlaceSearchList(bool activate) {
 }
 
 void CMiniChatDialog::ComeToFront() {
-    platform::BringWindowToTop(GetHWND());
-    platform::SetForegroundWindow(GetHWND());
+    platform::BringWindowToFront(GetHWND());
     if (m_edit) m_edit->SetFocus();
 }
 
@@ -139,11 +144,11 @@ void CMiniChatDialog::ApplyButtonRoles() {
             button->ApplyAttributeList(kMenuButtonLook);
             button->SetFixedWidth(kIconButtonWidth);
         } else {
-            button->SetText(m_app.m_linkName);
-            button->SetToolTip(m_app.m_linkName);
+            button->SetText(m_app.m_login.hotName);
+            button->SetToolTip(m_app.m_login.hotName);
             button->ApplyAttributeList(kWebButtonLook);
-            const int textWidth = m_app.m_linkName.empty() ? 0 : Host().MeasureText(m_app.m_linkName, 0).cx;
-            button->SetFixedWidth(m_app.m_linkName.empty() ? kIconButtonWidth : kWebButtonFrame + textWidth);
+            const int textWidth = m_app.m_login.hotName.empty() ? 0 : Host().MeasureText(m_app.m_login.hotName, 0).cx;
+            button->SetFixedWidth(m_app.m_login.hotName.empty() ? kIconButtonWidth : kWebButtonFrame + textWidth);
         }
     }
 }
@@ -166,8 +171,8 @@ void CMiniChatDialog::ShowCommonReplyMenu(uikit::Button& button) {
 void CMiniChatDialog::OpenWebPage() {
     if (!ui::Seams().openWebPage) return;
     ui::WebPageRequest page;
-    page.url = m_app.m_link;
-    page.caption = m_app.m_linkName;
+    page.url = m_app.m_login.hotUrl;
+    page.caption = m_app.m_login.hotName;
     page.width = ui::kWebPageWidth;
     page.height = ui::kWebPageHeight;
     ui::Seams().openWebPage(GetHWND(), page);
@@ -176,14 +181,9 @@ void CMiniChatDialog::OpenWebPage() {
 void CMiniChatDialog::DeliverCommonReply(int index) {
     const std::vector<FaqInfo*>& replies = m_app.m_repository.FrequentlyUsed();
     if (index < 0 || index >= static_cast<int>(replies.size())) return;
-    const FaqInfo& answer = *replies[static_cast<size_t>(index)];
-    chat::ReplyRequest request;
-    request.faqId = answer.id;
-    request.send = m_app.m_autoReply;
-    request.noDefer = true;
-    request.text = answer.name;
-    request.imagePath = ui::LocalImageFile(m_app, answer);
-    if (ui::Seams().deliverReply) ui::Seams().deliverReply(request);
+    if (!m_delivery) return;
+    m_delivery->DeliverReply(ui::ReplyForAnswer(*replies[static_cast<size_t>(index)], m_app.m_images.get(),
+                                                 m_app.m_autoReply, true));
 }
 
 void CMiniChatDialog::OnCommand(std::uint32_t command) {
@@ -244,7 +244,7 @@ platform::LResult CMiniChatDialog::HandleMessage(platform::MessageId message, pl
                                                  platform::LParam lParam) {
     try {
         return uikit::SkinWindow::HandleMessage(message, wParam, lParam);
-    } catch (...) {
-        std::throw_with_nested(std::runtime_error("CMiniChatDialog::HandleMessage"));
+    } catch (const std::exception& e) {
+        throw std::runtime_error(std::string("CMiniChatDialog::HandleMessage: ") + e.what());
     }
 }

@@ -14,7 +14,13 @@
 #include <string>
 
 class CAppContext;
+
+namespace chat {
+class ReplyDelivery;
+}
+namespace ui {
 class CFaqSortWnd;
+}
 
 class CMiniChatDialog : public uikit::SkinWindow {
 public:
@@ -22,10 +28,12 @@ public:
     ~CMiniChatDialog() override;
 
     // The knowledge-base window beside the bar.
-    void SetFaqWnd(CFaqSortWnd* faqWnd) { m_faqWnd = faqWnd; }
-    CFaqSortWnd* FaqWnd() const { return m_faqWnd; }
+    void SetFaqWnd(ui::CFaqSortWnd* faqWnd) { m_faqWnd = faqWnd; }
+    ui::CFaqSortWnd* FaqWnd() const { return m_faqWnd; }
     // The main window: the "new answer" hint row asks it for the new-answer editor.
     void SetMainWindow(platform::NativeWnd wnd);
+    // Where chosen answers and common replies go (not owned; null: nothing is delivered).
+    void SetReplyDelivery(chat::ReplyDelivery* delivery);
 
     CSearchListWnd& SearchList() { return m_searchList; }
     uikit::Edit* SearchEdit() const { return m_edit; }
@@ -65,8 +73,9 @@ private:
     void ComeToFront();
 
     CAppContext& m_app;
-    CFaqSortWnd* m_faqWnd = nullptr;
+    ui::CFaqSortWnd* m_faqWnd = nullptr;
     platform::NativeWnd m_mainWnd = platform::kNoWindow;
+    chat::ReplyDelivery* m_delivery = nullptr;
     CSearchListWnd m_searchList;
     uikit::Edit* m_edit = nullptr;
     uikit::Button* m_hotQuestion = nullptr;

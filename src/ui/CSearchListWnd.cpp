@@ -3,14 +3,14 @@
 
 #include "app/AppContext.h"
 #include "chat/ChatDocking.h"
+#include "chat/ReplyDelivery.h"
 #include "platform/Message.h"
 #include "platform/MessageIds.h"
 #include "platform/Window.h"
+#include "ui/BindControl.h"
 #include "ui/CSearchListItemUI.h"
-#include "ui/WindowSeams.h"
 #include "ui/models/SearchListRules.h"
-#include "ui/widgets/AnswerImage.h"
-#include "ui/widgets/BindControl.h"
+#include "ui/models/AnswerRows.h"
 #include "uikit/Event.h"
 
 CSearchListWnd::CSearchListWnd(CAppContext& app) : m_app(app) {}
@@ -27,7 +27,7 @@ platform::NativeWnd CSearchListWnd::CreateParked(platform::NativeWnd owner) {
 void CSearchListWnd::InitWindow() {
     const std::uint32_t exStyle = platform::WindowExStyle(GetHWND());
     platform::SetWindowExStyle(GetHWND(), (exStyle & ~platform::kWsExAppWindow) | platform::kWsExToolWindow);
-    m_list = ui::BindControl<uikit::VirtualList>(*this, L"search_list", "CSearchListWnd");
+    m_list = ui::BindControl<uikit::VirtualList>(*this, GetWindowClassName(), L"search_list");
     if (!m_list) return;
     m_list->SetRowFactory([this](int index) { return MakeRow(index); });
 }
@@ -64,22 +64,20 @@ void CSearchListWnd::ChooseSelected() { ChooseRow(CurSel(), false); }
 void CSearchListWnd::ChooseRow(int index, bool send) {
     if (!m_search || index < 0 || index >= RowCount()) return;
     chat::ReplyRequest request;
-    request.noDefer = true;
-    request.send = send;
     if (m_search->Count() > 0) {
         const FaqInfo* answer = m_search->Answer(index);
         if (!answer) return;
-        request.faqId = answer->id;
-        request.text = answer->name;
-        request.imagePath = ui::LocalImageFile(m_app, *answer);
+        request = ui::ReplyForAnswer(*answer, m_app.m_images.get(), send, true);
     } else if (index == static_cast<int>(ui::HintRow::TypedReply)) {
         request.text = m_search->Keyword();
+        request.send = send;
+        request.noDefer = true;
     } else {
         Park();
         platform::PostWindowMessage(m_mainWnd, platform::kWmOpenNewAnswer);
         return;
     }
-    if (ui::Seams().deliverReply) ui::Seams().deliverReply(request);
+    if (m_delivery) m_delivery->DeliverReply(request);
     Park();
 }
 

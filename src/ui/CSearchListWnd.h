@@ -12,6 +12,10 @@
 
 class CAppContext;
 
+namespace chat {
+class ReplyDelivery;
+}
+
 class CSearchListWnd : public uikit::SkinWindow {
 public:
     explicit CSearchListWnd(CAppContext& app);
@@ -20,6 +24,8 @@ public:
     platform::NativeWnd CreateParked(platform::NativeWnd owner);
     // Where choosing the "new answer" hint row sends its request (the main window).
     void SetMainWindow(platform::NativeWnd wnd) { m_mainWnd = wnd; }
+    // Where chosen answers go (not owned; null: choosing delivers nothing).
+    void SetReplyDelivery(chat::ReplyDelivery* delivery) { m_delivery = delivery; }
 
     // Shows a new search: the previous one is dropped, one row per answer found (or the two hint
     // rows), row 0 selected and scrolled to the top.
@@ -55,6 +61,7 @@ private:
 
     CAppContext& m_app;
     platform::NativeWnd m_mainWnd = platform::kNoWindow;
+    chat::ReplyDelivery* m_delivery = nullptr;
     std::unique_ptr<FaqSearch> m_search;
     uikit::VirtualList* m_list = nullptr;
 };

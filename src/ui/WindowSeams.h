@@ -1,10 +1,9 @@
 // Where the windows that are opened from several places plug in: the web page window, the settings
 // window, the shortcut replies window, the answer and category editors and the synchronisation
-// window; and the one road by which every window delivers a reply. A window that opens one of them calls its seam; the start-up (or a test) sets each seam
+// window. A window that opens one of them calls its seam; the start-up (or a test) sets each seam
 // once. An unset seam does nothing, so a window whose partner is missing keeps working.
 #pragma once
 
-#include "chat/ReplyRequest.h"
 #include "platform/Types.h"
 
 #include <cstdint>
@@ -35,9 +34,6 @@ struct SignUpResult {
 enum class SyncKind { Normal, FirstUpload, ClearAndDownload };
 
 struct WindowSeams {
-    // Delivery of a reply into the current chat window (the main window's reply delivery); the
-    // search bar, its list and the knowledge-base windows all send through it.
-    std::function<void(const chat::ReplyRequest& request)> deliverReply;
     // Modal web page window over `owner`.
     std::function<void(platform::NativeWnd owner, const WebPageRequest& page)> openWebPage;
     // Modal sign-up page over `owner`.

@@ -53,8 +53,9 @@ protected:
         app.m_login.loggedIn = true;
         app.m_login.userName = L"admin@acme";
         app.SplitLoginName();
-        app.m_link = L"http://127.0.0.1/top";
-        app.m_linkName = L"精品推荐";
+        app.m_login.hotUrl = L"http://127.0.0.1/top";
+        app.m_login.hotName = L"精品推荐";
+        app.m_login.usageLogging = true;
         Seed();
 
         chat::DeliveryHooks hooks;
@@ -64,7 +65,6 @@ protected:
         };
         hooks.loadImage = platform::LoadImageFile;
         m_delivery = std::make_unique<chat::ReplyDelivery>(app.m_chat, &app.m_repository, chat::SettingsSource(), hooks);
-        ui::Seams().deliverReply = [this](const chat::ReplyRequest& request) { m_delivery->DeliverReply(request); };
         ui::Seams().openWebPage = [this](NativeWnd owner, const ui::WebPageRequest& page) {
             m_webPages.push_back(page);
             m_webPageOwner = owner;
@@ -128,6 +128,7 @@ protected:
                                     platform::kWsThickFrame | platform::kWsMinimizeBox | platform::kWsMaximizeBox;
         EXPECT_NE(m_bar->Create(platform::kNoWindow, L"ChatDialog", style, 0), platform::kNoWindow) << "minichat.xml";
         m_bar->SetMainWindow(m_mainWnd);
+        m_bar->SetReplyDelivery(m_delivery.get());
         App().m_chat.miniChatWnd = m_bar->GetHWND();
 
         m_chatWnd = Desktop::AddForeignWindow(L"WeChatMainWndForPC", L"张三", kChatRect);
