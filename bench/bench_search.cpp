@@ -251,7 +251,7 @@ void BM_SearchIndexBuild(benchmark::State& state) {
     {
         // Memory of one index, measured once on a fresh one.
         SearchIndex fresh(base.db);
-        FoundAnswers found;
+        std::vector<int> found;
         const std::size_t residentBefore = qvbench::ResidentBytes();
         const std::size_t heapBefore = mallinfo2().uordblks;
         fresh.Find("xqzj", found);

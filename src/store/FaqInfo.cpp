@@ -23,7 +23,7 @@ std::vector<std::wstring> SplitKeywords(const std::wstring& question) {
     return keywords;
 }
 
-std::wstring WideFromStored(const std::string& utf8) {
+std::wstring WideFromStored(std::string_view utf8) {
     for (char c : utf8) {
         // NUL ends the text for FromUtf8 as well; anything else outside ASCII needs decoding.
         if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) {
@@ -33,21 +33,25 @@ std::wstring WideFromStored(const std::string& utf8) {
     return std::wstring(utf8.begin(), utf8.end());
 }
 
+const char* const kAnswerColumns =
+    "FaqId, ServerId, ParentId, Name, Question, ShowOrder, ImportantType, FaqType, ImageUrl, remark1";
+
 std::unique_ptr<FaqInfo> AnswerFromRow(sqlw::SQLiteStatement& row) {
     auto node = std::make_unique<FaqInfo>();
     node->kind = FaqKind::Answer;
-    node->id = row.ColumnInteger("FaqId");
-    node->serverId = row.ColumnInteger("ServerId");
-    node->parentId = row.ColumnInteger("ParentId");
-    node->name = WideFromStored(row.ColumnText("Name"));
-    node->namePinyin = WideFromStored(row.ColumnText("NamePyInfo"));
-    node->question = WideFromStored(row.ColumnText("Question"));
-    node->showOrder = row.ColumnInteger("ShowOrder");
-    node->important = row.ColumnInteger("ImportantType");
-    node->type = row.ColumnInteger("FaqType");
-    node->image = WideFromStored(row.ColumnText("ImageUrl"));
-    node->remark = WideFromStored(row.ColumnText("remark1"));
-    node->keywords = SplitKeywords(node->question);
+    node->id = row.ColumnIntegerAt(0);
+    node->serverId = row.ColumnIntegerAt(1);
+    node->parentId = row.ColumnIntegerAt(2);
+    node->name = WideFromStored(row.ColumnTextAt(3));
+    node->question = WideFromStored(row.ColumnTextAt(4));
+    node->showOrder = row.ColumnIntegerAt(5);
+    node->important = row.ColumnIntegerAt(6);
+    node->type = row.ColumnIntegerAt(7);
+    node->image = WideFromStored(row.ColumnTextAt(8));
+    node->remark = WideFromStored(row.ColumnTextAt(9));
+    if (!node->question.empty()) {
+        node->keywords = SplitKeywords(node->question);
+    }
     return node;
 }
 
