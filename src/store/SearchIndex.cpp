@@ -10,8 +10,8 @@
 #include <cstring>
 #include <set>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -19,8 +19,18 @@ namespace {
 // The parts of the result: answers found by their question come before those found by their text.
 enum PartIndex { kQuestionPart, kTextPart, kParts };
 
+// The texts are kept in groups of columns, each with its own buffer and pairs, so that a keyword is
+// looked for only where its pairs are: the question columns together (they are short), then the
+// reply text, its full pinyin and its initials each apart.
+struct GroupColumns {
+    PartIndex part;
+    int first;  // first column of kSelect
+    int count;
+};
+const GroupColumns kGroupColumns[] = {{kQuestionPart, 2, 3}, {kTextPart, 5, 1}, {kTextPart, 6, 1}, {kTextPart, 7, 1}};
+
 // Columns of kSelect: the id, the rank, then three texts of each part.
-enum { kColumnFaqId, kColumnSendCount, kFirstTextColumn };
+enum { kColumnFaqId, kColumnSendCount };
 const char* const kSelect =
     "select FaqId, sendcount, Question, QuestionPyInfo, QuestionShortPyInfo, Name, NamePyInfo, ShortPyInfo"
     " from T_Faq_Info";
@@ -76,6 +86,12 @@ std::string Fold(const std::string& text) {
 bool IsRegular(const unsigned char* text, std::size_t size) {
     std::size_t i = 0;
     while (i < size) {
+        // Eight ASCII bytes at a time: every pinyin text is ASCII.
+        std::uint64_t eight = 0;
+        if (size - i >= 8 && (std::memcpy(&eight, text + i, 8), (eight & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
         const unsigned c = text[i];
         if (c < 0x80) {
             ++i;
@@ -172,36 +188,10 @@ bool LikeMatch(const std::vector<std::uint32_t>& pattern, const unsigned char* t
 
 // Whether `size` bytes at `text` contain the needle (two bytes or more). The bytes after the text
 // may be read, never used: the buffer has kPadding bytes after its last text.
-bool Contains(const char* text, std::size_t size, const std::string& needle) {
+bool ContainsPlain(const char* text, std::size_t size, const std::string& needle) {
     const std::size_t m = needle.size();
-    if (size < m) {
-        return false;
-    }
-    const std::size_t lastStart = size - m;
-#if defined(__SSE2__)
-    // Candidates are the positions whose first and last bytes both match, sixteen at a time.
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[m - 1]);
-    for (std::size_t i = 0; i <= lastStart; i += 16) {
-        const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m - 1));
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
-        if (lastStart - i < 15) {
-            mask &= (2u << (lastStart - i)) - 1;
-        }
-        while (mask != 0) {
-            const std::size_t at = i + static_cast<std::size_t>(CountTrailingZeros(mask));
-            if (std::memcmp(text + at + 1, needle.data() + 1, m - 2) == 0) {
-                return true;
-            }
-            mask &= mask - 1;
-        }
-    }
-    return false;
-#else
-    for (std::size_t i = 0; i <= lastStart; ++i) {
-        const void* at = std::memchr(text + i, needle[0], lastStart - i + 1);
+    for (std::size_t i = 0; i + m <= size; ++i) {
+        const void* at = std::memchr(text + i, needle[0], size - m - i + 1);
         if (!at) {
             return false;
         }
@@ -211,8 +201,87 @@ bool Contains(const char* text, std::size_t size, const std::string& needle) {
         }
     }
     return false;
-#endif
 }
+
+#if defined(__SSE2__) || defined(__x86_64__) || defined(__i386__)
+#define QV_SIMD_FIND 1
+
+// Positions whose first and last bytes both match are the candidates, a vector's width at a time;
+// `mask` bit i stands for position `i` + i.
+inline bool CheckCandidates(const char* text, const std::string& needle, std::size_t i, std::uint32_t mask) {
+    while (mask != 0) {
+        const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
+        if (std::memcmp(text + at + 1, needle.data() + 1, needle.size() - 2) == 0) {
+            return true;
+        }
+        mask &= mask - 1;
+    }
+    return false;
+}
+
+// Mask of the positions `i` + 0 .. `width` - 1 that may start the needle (up to `lastStart`).
+inline std::uint32_t InRange(std::size_t i, std::size_t lastStart, std::size_t width) {
+    return lastStart - i < width - 1 ? static_cast<std::uint32_t>((std::uint64_t{2} << (lastStart - i)) - 1)
+                                     : ~std::uint32_t{0};
+}
+
+__attribute__((target("sse2"))) bool ContainsSse2(const char* text, std::size_t size, const std::string& needle) {
+    const std::size_t m = needle.size();
+    if (size < m) {
+        return false;
+    }
+    const std::size_t lastStart = size - m;
+    const __m128i first = _mm_set1_epi8(needle[0]);
+    const __m128i last = _mm_set1_epi8(needle[m - 1]);
+    for (std::size_t i = 0; i <= lastStart; i += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m - 1));
+        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        if (mask != 0 && CheckCandidates(text, needle, i, mask & InRange(i, lastStart, 16))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+__attribute__((target("avx2"))) bool ContainsAvx2(const char* text, std::size_t size, const std::string& needle) {
+    const std::size_t m = needle.size();
+    if (size < m) {
+        return false;
+    }
+    const std::size_t lastStart = size - m;
+    const __m256i first = _mm256_set1_epi8(needle[0]);
+    const __m256i last = _mm256_set1_epi8(needle[m - 1]);
+    for (std::size_t i = 0; i <= lastStart; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m - 1));
+        const auto mask = static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+        if (mask != 0 && CheckCandidates(text, needle, i, mask & InRange(i, lastStart, 32))) {
+            return true;
+        }
+    }
+    return false;
+}
+#endif
+
+using ContainsFunction = bool (*)(const char*, std::size_t, const std::string&);
+
+// The widest finder the processor runs.
+ContainsFunction PickContains() {
+#if defined(QV_SIMD_FIND)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) {
+        return ContainsAvx2;
+    }
+    if (__builtin_cpu_supports("sse2")) {
+        return ContainsSse2;
+    }
+#endif
+    return ContainsPlain;
+}
+
+const ContainsFunction Contains = PickContains();
 
 unsigned PairKey(unsigned char first, unsigned char second) {
     return (unsigned{first} << 8) | second;
@@ -225,14 +294,15 @@ struct Listeners {
     std::vector<SearchIndex*> indexes;
 };
 
+// Never destroyed: indexes held by other objects of static storage still leave it at exit.
 std::mutex& RegistryLock() {
-    static std::mutex lock;
-    return lock;
+    static auto* lock = new std::mutex;
+    return *lock;
 }
 
 std::map<sqlite3*, std::unique_ptr<Listeners>>& Registry() {
-    static std::map<sqlite3*, std::unique_ptr<Listeners>> registry;
-    return registry;
+    static auto* registry = new std::map<sqlite3*, std::unique_ptr<Listeners>>;
+    return *registry;
 }
 
 void Dispatch(void* argument, int, const char* database, const char* table, sqlite3_int64 rowId) {
@@ -334,6 +404,31 @@ struct SearchIndex::Postings {
         }
     }
 
+    // Adds the slots of one 64-slot block at once (`word` bit i: slot block * 64 + i), blocks in
+    // ascending order; used when every row is posted.
+    void AddWord(unsigned key, std::size_t block, std::uint64_t word, std::size_t slotCount) {
+        if (listOf[key] < 0) {
+            listOf[key] = static_cast<std::int32_t>(lists.size());
+            lists.emplace_back();
+        }
+        List& list = lists[static_cast<std::size_t>(listOf[key])];
+        list.count += static_cast<std::uint32_t>(__builtin_popcountll(word));
+        if (!list.bits.empty()) {
+            list.bits[block] |= word;
+            return;
+        }
+        for (; word != 0; word &= word - 1) {
+            list.slots.push_back(static_cast<std::uint32_t>(block * 64 + static_cast<std::size_t>(CountTrailingZeros(word))));
+        }
+        if (std::size_t{list.count} * 32 > slotCount) {
+            list.bits.assign((slotCount + 63) / 64, 0);
+            for (std::uint32_t s : list.slots) {
+                SetBit(list.bits, s);
+            }
+            std::vector<std::uint32_t>().swap(list.slots);
+        }
+    }
+
     void Remove(unsigned key, std::uint32_t slot) {
         if (listOf[key] < 0) {
             return;
@@ -362,10 +457,55 @@ struct SearchIndex::Postings {
     }
 };
 
-// The texts of one part of every row, back to back: each of its three columns folded, cut at its
+namespace {
+
+// The slots in every list (the rarest first), leaving out those already `found`.
+void FilterCandidates(const std::vector<const SearchIndex::Postings::List*>& lists, const Bitmap& found,
+                      std::vector<std::uint32_t>& candidates) {
+    candidates.clear();
+    std::vector<std::size_t> cursor(lists.size(), 0);
+    auto consider = [&](std::uint32_t slot) {
+        if (TestBit(found, slot)) {
+            return;
+        }
+        for (std::size_t f = 1; f < lists.size(); ++f) {
+            const SearchIndex::Postings::List& list = *lists[f];
+            if (!list.bits.empty()) {
+                if (!TestBit(list.bits, slot)) {
+                    return;
+                }
+                continue;
+            }
+            std::size_t& at = cursor[f];
+            while (at < list.slots.size() && list.slots[at] < slot) {
+                ++at;
+            }
+            if (at == list.slots.size() || list.slots[at] != slot) {
+                return;
+            }
+        }
+        candidates.push_back(slot);
+    };
+    const SearchIndex::Postings::List& driver = *lists[0];
+    if (driver.bits.empty()) {
+        for (std::uint32_t slot : driver.slots) {
+            consider(slot);
+        }
+        return;
+    }
+    for (std::size_t w = 0; w < driver.bits.size(); ++w) {
+        for (std::uint64_t word = driver.bits[w]; word != 0; word &= word - 1) {
+            consider(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(CountTrailingZeros(word))));
+        }
+    }
+}
+
+}  // namespace
+
+// The texts of one group of columns of every row, back to back: each column folded, cut at its
 // first NUL (LIKE reads no further) and followed by a NUL; a NULL column is left out, as it matches
 // nothing. Rows whose text is not regular UTF-8 are matched character by character, not posted.
-struct SearchIndex::Part {
+struct SearchIndex::Group {
     std::string text = std::string(kPadding, '\0');
     std::vector<std::uint32_t> start;   // by slot
     std::vector<std::uint32_t> length;  // by slot; 0: no column that is not NULL
@@ -373,12 +513,12 @@ struct SearchIndex::Part {
     std::set<std::uint32_t> irregularSlots;
     std::size_t garbage = 0;            // bytes of text no row uses any more
     Postings postings;
-    // Pairs already posted for the row being posted: stamp per key.
-    std::vector<std::uint32_t> seen = std::vector<std::uint32_t>(65536, 0);
-    std::uint32_t stamp = 0;
+
+    // While every row is read the padding is left off, so that texts are only appended.
+    bool loading = false;
 
     const char* Segment(std::uint32_t slot) const { return text.data() + start[slot]; }
-    std::size_t Used() const { return text.size() - kPadding; }
+    std::size_t Used() const { return text.size() - (loading ? 0 : kPadding); }
 
     void Grow(std::size_t slots) {
         if (start.size() < slots) {
@@ -388,22 +528,14 @@ struct SearchIndex::Part {
         }
     }
 
+    // Every pair of a row's text, repeats included.
     template <typename Visit>
-    void ForEachPair(std::uint32_t slot, Visit visit) {
-        if (++stamp == 0) {
-            std::fill(seen.begin(), seen.end(), 0);
-            stamp = 1;
-        }
+    void ForEachPair(std::uint32_t slot, Visit visit) const {
         const auto* bytes = reinterpret_cast<const unsigned char*>(Segment(slot));
         const std::size_t size = length[slot];
         for (std::size_t i = 0; i + 1 < size; ++i) {
-            if (bytes[i] == 0) {
-                continue;
-            }
-            const unsigned key = PairKey(bytes[i], bytes[i + 1]);
-            if (seen[key] != stamp) {
-                seen[key] = stamp;
-                visit(key);
+            if (bytes[i] != 0) {
+                visit(PairKey(bytes[i], bytes[i + 1]));
             }
         }
     }
@@ -414,6 +546,35 @@ struct SearchIndex::Part {
             return;
         }
         ForEachPair(slot, [&](unsigned key) { postings.Add(key, slot, slotCount); });
+    }
+
+    // Posts every row: the pairs of 64 rows are gathered into one word per pair first, so that each
+    // list is touched once per 64 rows rather than once per row.
+    void PostAll(std::size_t slotCount) {
+        std::vector<std::uint64_t> words(65536, 0);
+        std::vector<unsigned> touched;
+        for (std::size_t block = 0; block * 64 < slotCount; ++block) {
+            const std::size_t end = std::min(slotCount, block * 64 + 64);
+            for (std::size_t slot = block * 64; slot < end; ++slot) {
+                if (irregular[slot]) {
+                    irregularSlots.insert(static_cast<std::uint32_t>(slot));
+                    continue;
+                }
+                const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
+                ForEachPair(static_cast<std::uint32_t>(slot), [&](unsigned key) {
+                    std::uint64_t& word = words[key];
+                    if (word == 0) {
+                        touched.push_back(key);
+                    }
+                    word |= bit;
+                });
+            }
+            for (unsigned key : touched) {
+                postings.AddWord(key, block, words[key], slotCount);
+                words[key] = 0;
+            }
+            touched.clear();
+        }
     }
 
     void Clear(std::uint32_t slot) {
@@ -440,7 +601,11 @@ struct SearchIndex::Part {
         start[slot] = static_cast<std::uint32_t>(Used());
         length[slot] = static_cast<std::uint32_t>(segment.size());
         irregular[slot] = !regular;
-        text.insert(Used(), segment);
+        if (loading) {
+            text.append(segment);
+        } else {
+            text.insert(Used(), segment);
+        }
         if (posted) {
             Post(slot, slotCount);
         }
@@ -468,15 +633,14 @@ struct SearchIndex::Part {
 
     std::size_t Bytes() const {
         return text.capacity() + (start.capacity() + length.capacity()) * sizeof(std::uint32_t) +
-               irregular.capacity() / 8 + irregularSlots.size() * 40 + seen.capacity() * sizeof(std::uint32_t) +
-               postings.Bytes();
+               irregular.capacity() / 8 + irregularSlots.size() * 40 + postings.Bytes();
     }
 };
 
 SearchIndex::SearchIndex(sqlw::SQLiteDatabase& database, const std::map<int, FaqInfo*>* tree)
     : m_db(database), m_tree(tree) {
-    for (auto& part : m_parts) {
-        part = std::make_unique<Part>();
+    for (auto& group : m_groups) {
+        group = std::make_unique<Group>();
     }
     if (m_db.IsOpen()) {
         m_hooked = m_db.Handle();
@@ -553,14 +717,17 @@ void SearchIndex::SortOrder() {
     }
     std::sort(m_order.begin(), m_order.end(), [this](std::uint32_t a, std::uint32_t b) { return RankBefore(a, b); });
     m_rankOf.assign(m_slotUsed.size(), 0);
+    m_orderFaqId.resize(m_order.size());
     for (std::size_t i = 0; i < m_order.size(); ++i) {
         m_rankOf[m_order[i]] = static_cast<std::uint32_t>(i);
+        m_orderFaqId[i] = m_slotFaqId[m_order[i]];
     }
 }
 
 void SearchIndex::TakeOutOfOrder(std::uint32_t slot) {
     const std::size_t at = m_rankOf[slot];
     m_order.erase(m_order.begin() + static_cast<std::ptrdiff_t>(at));
+    m_orderFaqId.erase(m_orderFaqId.begin() + static_cast<std::ptrdiff_t>(at));
     for (std::size_t i = at; i < m_order.size(); ++i) {
         m_rankOf[m_order[i]] = static_cast<std::uint32_t>(i);
     }
@@ -571,6 +738,7 @@ void SearchIndex::PlaceInOrder(std::uint32_t slot) {
                                      [this](std::uint32_t a, std::uint32_t b) { return RankBefore(a, b); });
     const std::size_t position = static_cast<std::size_t>(at - m_order.begin());
     m_order.insert(at, slot);
+    m_orderFaqId.insert(m_orderFaqId.begin() + static_cast<std::ptrdiff_t>(position), m_slotFaqId[slot]);
     if (m_rankOf.size() < m_slotUsed.size()) {
         m_rankOf.resize(m_slotUsed.size(), 0);
     }
@@ -595,8 +763,8 @@ void SearchIndex::ReadRow(sqlite3_stmt* statement, bool keepOrder, bool posted) 
             m_slotFaqId.push_back(0);
             m_rank.emplace_back();
             m_unrankableSlot.push_back(false);
-            for (auto& part : m_parts) {
-                part->Grow(m_slotUsed.size());
+            for (auto& group : m_groups) {
+                group->Grow(m_slotUsed.size());
             }
         } else {
             slot = m_freeSlots.back();
@@ -637,32 +805,35 @@ void SearchIndex::ReadRow(sqlite3_stmt* statement, bool keepOrder, bool posted) 
         PlaceInOrder(slot);
     }
 
-    for (int part = 0; part < kParts; ++part) {
+    for (int g = 0; g < kGroups; ++g) {
         std::string& segment = m_segment;
         segment.clear();
-        for (int column = 0; column < 3; ++column) {
-            const int index = kFirstTextColumn + part * 3 + column;
+        for (int index = kGroupColumns[g].first; index < kGroupColumns[g].first + kGroupColumns[g].count; ++index) {
             if (sqlite3_column_type(statement, index) == SQLITE_NULL) {
                 continue;
             }
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
             const std::size_t bytes = static_cast<std::size_t>(sqlite3_column_bytes(statement, index));
             const std::size_t size = text ? strnlen(text, bytes) : 0;
+            const std::size_t from = segment.size();
+            segment.resize(from + size + 1);
+            char* out = &segment[from];
             for (std::size_t i = 0; i < size; ++i) {
-                segment.push_back(FoldByte(text[i]));
+                out[i] = FoldByte(text[i]);
             }
-            segment.push_back('\0');
+            out[size] = '\0';
         }
-        m_parts[part]->Store(slot, segment, posted && known, m_slotUsed.size());
+        Group& group = *m_groups[g];
+        group.Store(slot, segment, posted && known, m_slotUsed.size());
         if (posted && !known) {
-            m_parts[part]->Post(slot, m_slotUsed.size());
+            group.Post(slot, m_slotUsed.size());
         }
     }
 }
 
 void SearchIndex::RemoveSlot(std::uint32_t slot, bool keepOrder) {
-    for (auto& part : m_parts) {
-        part->Clear(slot);
+    for (auto& group : m_groups) {
+        group->Clear(slot);
     }
     if (keepOrder) {
         TakeOutOfOrder(slot);
@@ -699,9 +870,12 @@ bool SearchIndex::Reload() {
     m_unrankableSlot.clear();
     m_unrankable = 0;
     m_order.clear();
+    m_orderFaqId.clear();
     m_rankOf.clear();
-    for (auto& part : m_parts) {
-        part = std::make_unique<Part>();
+    for (auto& group : m_groups) {
+        group = std::make_unique<Group>();
+        group->text.clear();
+        group->loading = true;
     }
 
     sqlite3_stmt* statement = nullptr;
@@ -718,11 +892,11 @@ bool SearchIndex::Reload() {
     if (rc != SQLITE_DONE) {
         return false;
     }
-    for (auto& part : m_parts) {
-        part->text.shrink_to_fit();
-        for (std::uint32_t slot = 0; slot < m_slotUsed.size(); ++slot) {
-            part->Post(slot, m_slotUsed.size());
-        }
+    for (auto& group : m_groups) {
+        group->text.append(kPadding, '\0');
+        group->text.shrink_to_fit();
+        group->loading = false;
+        group->PostAll(m_slotUsed.size());
     }
     SortOrder();
     m_loaded = true;
@@ -763,8 +937,8 @@ bool SearchIndex::RefreshPending(std::vector<long long>& pending) {
     if (!keepOrder) {
         SortOrder();
     }
-    for (auto& part : m_parts) {
-        part->Compact(m_slotUsed);
+    for (auto& group : m_groups) {
+        group->Compact(m_slotUsed);
     }
     return true;
 }
@@ -799,9 +973,10 @@ bool SearchIndex::Sync() {
 void SearchIndex::MatchFast(const std::string& keyword, Bitmap (&hits)[2]) const {
     const auto* bytes = reinterpret_cast<const unsigned char*>(keyword.data());
     const std::vector<std::uint32_t> pattern = DecodePattern("%" + keyword + "%");
-    for (int p = 0; p < kParts; ++p) {
-        const Part& part = *m_parts[p];
-        Bitmap& bits = hits[p];
+    std::vector<std::uint32_t> candidates;
+    for (int g = 0; g < kGroups; ++g) {
+        const Group& group = *m_groups[g];
+        Bitmap& bits = hits[kGroupColumns[g].part];
         auto orInto = [&bits](const Postings::List* list) {
             if (!list) {
                 return;
@@ -819,16 +994,17 @@ void SearchIndex::MatchFast(const std::string& keyword, Bitmap (&hits)[2]) const
         if (keyword.size() == 1) {
             // A byte is in a text when it starts a pair: every text ends with a NUL.
             for (unsigned next = 0; next < 256; ++next) {
-                orInto(part.postings.Find(PairKey(bytes[0], static_cast<unsigned char>(next))));
+                orInto(group.postings.Find(PairKey(bytes[0], static_cast<unsigned char>(next))));
             }
         } else if (keyword.size() == 2) {
-            orInto(part.postings.Find(PairKey(bytes[0], bytes[1])));
+            orInto(group.postings.Find(PairKey(bytes[0], bytes[1])));
         } else {
-            // Rows holding every pair of the keyword, drawn from the rarest pair; then the text.
+            // Rows holding every pair of the keyword and not found yet, drawn from the rarest pair;
+            // then their text.
             std::vector<const Postings::List*> lists;
             bool absent = false;
             for (std::size_t i = 0; i + 1 < keyword.size(); ++i) {
-                const Postings::List* list = part.postings.Find(PairKey(bytes[i], bytes[i + 1]));
+                const Postings::List* list = group.postings.Find(PairKey(bytes[i], bytes[i + 1]));
                 absent = absent || !list || list->count == 0;
                 lists.push_back(list);
             }
@@ -837,54 +1013,35 @@ void SearchIndex::MatchFast(const std::string& keyword, Bitmap (&hits)[2]) const
                     return a->count != b->count ? a->count < b->count : a < b;
                 });
                 lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
-                const Postings::List& driver = *lists[0];
-                const std::size_t filters = std::min<std::size_t>(lists.size(), 4);
-                std::vector<std::size_t> cursor(filters, 0);
-                auto candidate = [&](std::uint32_t slot) {
-                    for (std::size_t f = 1; f < filters; ++f) {
-                        const Postings::List& list = *lists[f];
-                        if (!list.bits.empty()) {
-                            if (!TestBit(list.bits, slot)) {
-                                return;
-                            }
-                            continue;
-                        }
-                        std::size_t& at = cursor[f];
-                        while (at < list.slots.size() && list.slots[at] < slot) {
-                            ++at;
-                        }
-                        if (at == list.slots.size() || list.slots[at] != slot) {
-                            return;
+                FilterCandidates(lists, bits, candidates);
+                // The texts are read from memory ahead of their turn, several at once.
+                const std::size_t ahead = 16;
+                for (std::size_t i = 0; i < candidates.size(); ++i) {
+                    if (i + ahead < candidates.size()) {
+                        const std::uint32_t next = candidates[i + ahead];
+                        const char* at = group.Segment(next);
+                        for (std::size_t line = 0; line < group.length[next] && line < 512; line += 64) {
+                            __builtin_prefetch(at + line);
                         }
                     }
-                    if (Contains(part.Segment(slot), part.length[slot], keyword)) {
+                    const std::uint32_t slot = candidates[i];
+                    if (Contains(group.Segment(slot), group.length[slot], keyword)) {
                         SetBit(bits, slot);
-                    }
-                };
-                if (driver.bits.empty()) {
-                    for (std::uint32_t slot : driver.slots) {
-                        candidate(slot);
-                    }
-                } else {
-                    for (std::size_t w = 0; w < driver.bits.size(); ++w) {
-                        for (std::uint64_t word = driver.bits[w]; word != 0; word &= word - 1) {
-                            candidate(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(CountTrailingZeros(word))));
-                        }
                     }
                 }
             }
         }
-        for (std::uint32_t slot : part.irregularSlots) {
-            if (MatchesLike(part, slot, pattern)) {
+        for (std::uint32_t slot : group.irregularSlots) {
+            if (!TestBit(bits, slot) && MatchesLike(group, slot, pattern)) {
                 SetBit(bits, slot);
             }
         }
     }
 }
 
-bool SearchIndex::MatchesLike(const Part& part, std::uint32_t slot, const std::vector<std::uint32_t>& pattern) {
-    const auto* column = reinterpret_cast<const unsigned char*>(part.Segment(slot));
-    const auto* end = column + part.length[slot];
+bool SearchIndex::MatchesLike(const Group& group, std::uint32_t slot, const std::vector<std::uint32_t>& pattern) {
+    const auto* column = reinterpret_cast<const unsigned char*>(group.Segment(slot));
+    const auto* end = column + group.length[slot];
     while (column < end) {
         if (LikeMatch(pattern, column)) {
             return true;
@@ -896,10 +1053,11 @@ bool SearchIndex::MatchesLike(const Part& part, std::uint32_t slot, const std::v
 
 void SearchIndex::MatchLike(const std::string& pattern, Bitmap (&hits)[2]) const {
     const std::vector<std::uint32_t> chars = DecodePattern(pattern);
-    for (int p = 0; p < kParts; ++p) {
+    for (int g = 0; g < kGroups; ++g) {
+        Bitmap& bits = hits[kGroupColumns[g].part];
         for (std::uint32_t slot = 0; slot < m_slotUsed.size(); ++slot) {
-            if (m_slotUsed[slot] && MatchesLike(*m_parts[p], slot, chars)) {
-                SetBit(hits[p], slot);
+            if (m_slotUsed[slot] && !TestBit(bits, slot) && MatchesLike(*m_groups[g], slot, chars)) {
+                SetBit(bits, slot);
             }
         }
     }
@@ -936,16 +1094,19 @@ void SearchIndex::Emit(Bitmap (&hits)[2], std::vector<int>& ids) const {
         }
         return;
     }
-    std::size_t questionOut = base;
-    std::size_t textOut = base + inQuestion;
-    for (std::uint32_t slot : m_order) {
-        const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
-        if (question[slot >> 6] & bit) {
-            ids[questionOut++] = m_slotFaqId[slot];
-        } else if (text[slot >> 6] & bit) {
-            ids[textOut++] = m_slotFaqId[slot];
+    // Without a branch per rank: every id is written, and only a found one moves the output on. The
+    // one spare entry at the end takes the last write of each pass.
+    ids.push_back(0);
+    std::size_t out = base;
+    for (const Bitmap* bits : {&question, &text}) {
+        const Bitmap& found = *bits;
+        for (std::size_t i = 0; i < m_order.size(); ++i) {
+            const std::uint32_t slot = m_order[i];
+            ids[out] = m_orderFaqId[i];
+            out += (found[slot >> 6] >> (slot & 63)) & 1;
         }
     }
+    ids.pop_back();
 }
 
 bool SearchIndex::Find(const std::string& keyword, std::vector<int>& ids) {
@@ -973,10 +1134,10 @@ bool SearchIndex::Find(const std::string& keyword, std::vector<int>& ids) {
         MatchLike(pattern, hits);
     } else if (folded.empty()) {
         // Every row with a column that is not NULL.
-        for (int p = 0; p < kParts; ++p) {
+        for (int g = 0; g < kGroups; ++g) {
             for (std::uint32_t slot = 0; slot < m_slotUsed.size(); ++slot) {
-                if (m_slotUsed[slot] && m_parts[p]->length[slot] > 0) {
-                    SetBit(hits[p], slot);
+                if (m_slotUsed[slot] && m_groups[g]->length[slot] > 0) {
+                    SetBit(hits[kGroupColumns[g].part], slot);
                 }
             }
         }
@@ -992,9 +1153,9 @@ std::size_t SearchIndex::MemoryBytes() {
     std::size_t bytes = m_slotFaqId.capacity() * sizeof(int) + m_slotUsed.capacity() / 8 +
                         m_unrankableSlot.capacity() / 8 + m_freeSlots.capacity() * sizeof(std::uint32_t) +
                         m_slotOf.capacity() * sizeof(m_slotOf[0]) + m_rank.capacity() * sizeof(Rank) +
-                        (m_order.capacity() + m_rankOf.capacity()) * sizeof(std::uint32_t);
-    for (const auto& part : m_parts) {
-        bytes += part->Bytes();
+                        (m_order.capacity() + m_rankOf.capacity() + m_orderFaqId.capacity()) * sizeof(std::uint32_t);
+    for (const auto& group : m_groups) {
+        bytes += group->Bytes();
     }
     return bytes;
 }

@@ -42,7 +42,7 @@ public:
     // see (another connection, emptying a whole table) makes the next search read every row.
     void RowWritten(const char* database, const char* table, long long rowId);
 
-    struct Part;
+    struct Group;
     struct Postings;
 
 private:
@@ -68,7 +68,7 @@ private:
     // Each fills one bitmap of slots per part with the rows found there.
     void MatchFast(const std::string& keyword, Bitmap (&hits)[2]) const;
     void MatchLike(const std::string& pattern, Bitmap (&hits)[2]) const;
-    static bool MatchesLike(const Part& part, std::uint32_t slot, const std::vector<std::uint32_t>& pattern);
+    static bool MatchesLike(const Group& group, std::uint32_t slot, const std::vector<std::uint32_t>& pattern);
     // Appends the ids of the rows found, the question part first, each part in rank order.
     void Emit(Bitmap (&hits)[2], std::vector<int>& ids) const;
 
@@ -85,8 +85,10 @@ private:
     std::vector<bool> m_unrankableSlot;   // sendcount is a text or a blob, which SQLite sorts above numbers
     int m_unrankable = 0;
     std::vector<std::uint32_t> m_order;   // used slots in result order
+    std::vector<int> m_orderFaqId;        // their FaqIds
     std::vector<std::uint32_t> m_rankOf;  // slot -> position in m_order
-    std::unique_ptr<Part> m_parts[2];     // the question part, then the text part
+    static constexpr int kGroups = 4;
+    std::unique_ptr<Group> m_groups[kGroups];  // the question's columns, then each column of the text
     std::string m_segment;                // scratch for the row being read
 
     bool m_loaded = false;
