@@ -7,6 +7,7 @@
 #include "net/RequestQueue.h"
 #include "net/ServerApi.h"
 #include "net/ServerEdits.h"
+#include "net/UpdateCheck.h"
 #include "platform/Types.h"
 #include "store/FaqRepository.h"
 #include "store/LoginState.h"
@@ -92,10 +93,14 @@ public:
     std::unique_ptr<net::AnswerImages> m_images;
     std::unique_ptr<net::ServerEdits> m_edits;
     std::unique_ptr<net::RequestWorker> m_requestWorker;
-    std::string m_tipText;
-    std::string m_tipLink;
-    std::wstring m_linkName;
-    std::wstring m_link;
+    // The update check the main window starts; destroyed (its thread waited for) before the HTTP
+    // library goes.
+    net::UpdateCheck m_updateCheck;
+    // The banner page the update check named, copied here on its message; empty until then.
+    net::UpdateBanner m_banner;
+    // A sign-up page to open in the browser instead of the built-in sign-up window; no server reply
+    // names one yet, so it stays empty unless set.
+    std::wstring m_registerPageUrl;
     // True until start-up is about to show the login window.
     bool m_startingUp = true;
 

@@ -6,6 +6,7 @@
 #include "chat/ChatTracking.h"
 #include "chat/ReplyRequest.h"
 #include "platform/Clipboard.h"
+#include "platform/MessageIds.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,8 +17,8 @@ class FaqRepository;
 namespace chat {
 
 // The main window's one-shot timer that drains the pending-delivery queue, and its delay.
-constexpr std::uintptr_t kPendingDeliveryTimer = 7;
-constexpr std::uint32_t kPendingDeliveryDelayMs = 200;
+constexpr std::uintptr_t kPendingDeliveryTimer = platform::kTimerPendingDelivery;
+constexpr std::uint32_t kPendingDeliveryDelayMs = platform::kPendingDeliveryMs;
 
 // The message shown when a reply is to be delivered while the agent is logged out.
 inline const wchar_t* const kLoginFirstText = L"请登录后使用";

@@ -1,67 +1,17 @@
 // Answer image cache, upload and fetch.
 #include "net/AnswerImages.h"
 
+#include "net/LocalFiles.h"
 #include "net/XmlReply.h"
 #include "text/Encoding.h"
 #include "text/Md5.h"
 #include "text/Strings.h"
 
-#include <atomic>
-#include <cctype>
-#include <chrono>
 #include <system_error>
 
 namespace net {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-fs::path PathFromUtf8(const std::string& text) {
-#ifdef _WIN32
-    return fs::path(FromUtf8(text));
-#else
-    return fs::path(text);
-#endif
-}
-
-std::string PathText(const fs::path& path) {
-#ifdef _WIN32
-    return ToAnsi(path.wstring());
-#else
-    return path.string();
-#endif
-}
-
-// A fresh name in the system's temporary directory, starting with "jpg".
-fs::path TemporaryDownloadPath() {
-    static std::atomic<unsigned> counter{0};
-    std::error_code error;
-    fs::path dir = fs::temp_directory_path(error);
-    if (error) {
-        dir = ".";
-    }
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    return dir / ("jpg" + std::to_string(stamp) + "_" + std::to_string(counter++) + ".tmp");
-}
-
-// Copies whole, through a neighbouring file renamed into place, so nobody ever reads half an image.
-bool CopyIntoCache(const fs::path& from, const fs::path& to) {
-    std::error_code error;
-    fs::path part = to;
-    part += ".part";
-    fs::copy_file(from, part, fs::copy_options::overwrite_existing, error);
-    if (!error) {
-        fs::rename(part, to, error);
-    }
-    if (error) {
-        fs::remove(part, error);
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 AnswerImages::AnswerImages(const ServerSession& session, const fs::path& programDir)
     : m_session(session), m_cacheDir(programDir / "faqdata" / "images") {}
@@ -85,9 +35,9 @@ std::wstring AnswerImages::Upload(const std::wstring& reference, platform::Nativ
     }
     FieldMap fields;
     SplitQueryInto(m_session.CommonQuery(), fields);
-    fields["imgmd5"] = FileMd5Hex(PathText(cache));
+    fields["imgmd5"] = FileMd5Hex(NarrowPath(cache));
     const std::string reply =
-        UploadFileForm(m_session.Url(kImagePath), fields, "image", PathText(cache), progressWindow);
+        UploadFileForm(m_session.Url(kImagePath), fields, "image", NarrowPath(cache), progressWindow);
     return FromAnsi(ParseUploadReply(reply));
 }
 
@@ -103,19 +53,14 @@ bool AnswerImages::Fetch(const std::wstring& reference, const std::string& expec
         return true;
     }
     if (!localSource.empty()) {
-        return CopyIntoCache(localSource, cache);
+        return CopyWhole(localSource, cache);
     }
-    const fs::path temporary = TemporaryDownloadPath();
+    const fs::path temporary = TemporaryDownloadPath("jpg");
     const std::string url = m_session.Url(L"/") + ToAnsi(reference);
     bool stored = false;
-    if (DownloadToFile(url, PathText(temporary))) {
-        const std::string digest = FileMd5Hex(PathText(temporary));
-        std::string expected = expectedMd5;
-        for (char& c : expected) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        if (expected.empty() || digest == expected) {
-            stored = CopyIntoCache(temporary, cache);
+    if (DownloadToFile(url, NarrowPath(temporary))) {
+        if (expectedMd5.empty() || FileDigestMatches(temporary, expectedMd5)) {
+            stored = CopyWhole(temporary, cache);
         }
     }
     fs::remove(temporary, error);

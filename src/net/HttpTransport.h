@@ -1,6 +1,7 @@
 // The blocking HTTP carriers over libcurl: form POST or GET, multipart upload, download to a file.
 #pragma once
 
+#include "platform/MessageIds.h"
 #include "platform/Types.h"
 
 #include <map>
@@ -13,7 +14,7 @@ namespace net {
 using FieldMap = std::map<std::string, std::string>;
 
 // Posted to a progress window during an upload: wParam = download percent, lParam = upload percent.
-constexpr platform::MessageId kWmUploadProgress = 5024;
+using platform::kWmUploadProgress;
 
 // The user agent every request sends.
 extern const char* const kUserAgent;

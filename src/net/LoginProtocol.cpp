@@ -77,6 +77,12 @@ void ApplyLoginReply(const LoginReply& reply, LoginState& login) {
     login.admin = reply.admin;
     login.privateChangeTime = reply.privateChangeTime;
     login.publicChangeTime = reply.publicChangeTime;
+    login.usageLogging = reply.faqLog;
+    login.tipText = reply.tip;
+    login.tipUrl = reply.tipUrl;
+    login.hotName = reply.hotName;
+    login.hotUrl = reply.hotUrl;
+    login.refusalUrl = reply.url;
 }
 
 LoginDecision CompleteLogin(const LoginForm& form, LoginState& login, SavedLogin& saved, ServerSession& session,

@@ -45,7 +45,8 @@ struct LoginReply {
 std::string LoginReplyText(const std::string& body);
 // `text` is the reply in the ANSI code page.
 LoginReply ParseLoginReply(const std::string& text, const std::wstring& serverBase);
-// The values taken whatever the reply decided: administrator flag and the server change times.
+// The values taken whatever the reply decided: administrator flag, server change times, usage
+// logging, tip, featured page and the refusal's page.
 void ApplyLoginReply(const LoginReply& reply, LoginState& login);
 
 // What the login window does after a successful login.

@@ -24,6 +24,7 @@ const wchar_t* const kDeleteAnswerPath = L"/answer/delete";
 const wchar_t* const kQuickListPath = L"/answer/quickUpdate";
 const wchar_t* const kImagePath = L"/img";
 const wchar_t* const kAnswerUsePath = L"/app/click?";
+const wchar_t* const kUpdateCheckPath = L"/app/update";
 const wchar_t* const kForwardPath = L"/url";
 const wchar_t* const kSignUpPath = L"/user/showCreateCompany/";
 const wchar_t* const kPasswordResetPath = L"/pwd/";

@@ -30,6 +30,7 @@ extern const wchar_t* const kDeleteAnswerPath;
 extern const wchar_t* const kQuickListPath;
 extern const wchar_t* const kImagePath;          // "/img"
 extern const wchar_t* const kAnswerUsePath;      // "/app/click?"
+extern const wchar_t* const kUpdateCheckPath;    // "/app/update"
 extern const wchar_t* const kForwardPath;        // "/url"
 extern const wchar_t* const kSignUpPath;
 extern const wchar_t* const kPasswordResetPath;

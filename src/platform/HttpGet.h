@@ -1,17 +1,13 @@
 // One asynchronous HTTP GET whose outcome reaches a window as a posted message (used by login).
 #pragma once
 
+#include "platform/MessageIds.h"
 #include "platform/Types.h"
 
 #include <memory>
 #include <string>
 
 namespace platform {
-
-// Posted to the window when the reply has arrived with status 200 / when the request failed or
-// ended with another status.
-constexpr MessageId kWmHttpGetReply = 1124;
-constexpr MessageId kWmHttpGetFailed = 1125;
 
 // A request with no outcome this many seconds after it started is aborted and reported as a
 // failure (kWmHttpGetFailed): a server that accepts the connection and never answers, or an address

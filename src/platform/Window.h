@@ -135,6 +135,12 @@ bool MoveWindow(NativeWnd wnd, const Rect& rect);
 // (disabling it first brings it up without taking the foreground).
 bool BringWindowToTop(NativeWnd wnd);
 
+// Puts one of the program's windows in front of the agent: shown when hidden, restored when
+// minimised, centred on the work area when no part of it is on the screen (parked off screen), at
+// the top of the z-order, the foreground window (even while another program's window is in front)
+// and holding the keyboard focus. False when the window does not exist.
+bool BringWindowToFront(NativeWnd wnd);
+
 NativeWnd GetForegroundWindow();
 bool SetForegroundWindow(NativeWnd wnd);
 // The window with the keyboard focus in this thread, kNoWindow when none.

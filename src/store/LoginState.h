@@ -12,6 +12,16 @@ struct LoginState {
     // Server change times of private and public knowledge, from the login reply.
     std::wstring privateChangeTime;
     std::wstring publicChangeTime;
+    // Values of the last login reply, whatever it decided. The tip and its link (narrow, as sent) go
+    // to the knowledge-base window's sign-up hint; the featured page's caption and link to the mini
+    // chat dialog; the refusal's page is offered with a refusal's message.
+    std::string tipText;
+    std::string tipUrl;
+    std::wstring hotName;
+    std::wstring hotUrl;
+    std::string refusalUrl;
+    // The server wants answer use reported ("/app/click?").
+    bool usageLogging = false;
 
     // The ids while logged in, the empty text otherwise.
     std::wstring CurrentUserId() const { return loggedIn ? userId : std::wstring(); }

@@ -121,6 +121,33 @@ TEST_F(LoginTest, RefusalsCarryTheServerMessage) {
     EXPECT_NE(m_server.Trace().find("GET /login?userId=admin&companyId=nosuchco&"), std::string::npos);
 }
 
+TEST_F(LoginTest, ReplyValuesAreKeptWhateverTheReplyDecided) {
+    const struct {
+        const char* key;
+        const char* value;
+    } settings[] = {{"tip", "新功能上线"}, {"tipurl", "http://127.0.0.1:1/tip"}, {"hotname", "热门"},
+                    {"hoturl", "http://127.0.0.1:1/hot"}};
+    for (const auto& s : settings) {
+        ASSERT_EQ(m_server.Admin({"set", s.key, s.value}), 0) << s.key;
+    }
+    ClientMachine machine(m_server.BaseUrl());
+    ASSERT_EQ(machine.Login(ReferenceServer::kAlice).reply.login, 1);
+    EXPECT_EQ(machine.login.tipText, ToAnsi(L"新功能上线"));
+    EXPECT_EQ(machine.login.tipUrl, "http://127.0.0.1:1/tip");
+    EXPECT_EQ(machine.login.hotName, L"热门");
+    EXPECT_EQ(machine.login.hotUrl, L"http://127.0.0.1:1/hot");
+    EXPECT_TRUE(machine.login.usageLogging);  // the server's default
+    EXPECT_EQ(machine.login.refusalUrl, "");
+
+    // A refusal replaces them all: its page is kept for the question, the featured page falls back.
+    ASSERT_EQ(m_server.Admin({"set", "hotname", ""}), 0);
+    ASSERT_EQ(m_server.Admin({"set", "faqlog", "0"}), 0);
+    ASSERT_NE(machine.Login("nosuchco", "x").reply.login, 1);
+    EXPECT_EQ(machine.login.refusalUrl, m_server.BaseUrl() + "/user/showCreateCompany/");
+    EXPECT_EQ(machine.login.hotName, L"精品推荐");
+    EXPECT_FALSE(machine.login.usageLogging);
+}
+
 TEST_F(LoginTest, TransportFailureAndAbort) {
     ClientMachine offline("http://127.0.0.1:1");
     EXPECT_EQ(offline.Login(ReferenceServer::kAlice).message, platform::kWmHttpGetFailed);

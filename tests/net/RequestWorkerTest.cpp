@@ -154,5 +154,22 @@ TEST_F(RequestWorkerTest, AnswerUseUrlIsTheCommonQueryAndTheServerId) {
               server.BaseUrl() + "/app/click?" + machine.Session().CommonQuery() + "&answerId=42");
 }
 
+TEST_F(RequestWorkerTest, AnswerUseIsReportedOnlyWhenTheLoginReplyAskedForIt) {
+    ReferenceServer server;
+    ASSERT_EQ(server.Admin({"set", "faqlog", "0"}), 0);
+    ClientMachine machine(server.BaseUrl());
+    ASSERT_EQ(machine.Login(ReferenceServer::kAlice).reply.login, 1);
+    FaqInfo answer;
+    answer.serverId = 42;
+    EXPECT_FALSE(machine.login.usageLogging);
+    EXPECT_FALSE(machine.edits.QueueAnswerUse(answer));
+    EXPECT_EQ(machine.queue.Size(), 0u);
+
+    // The next login's reply decides again.
+    ASSERT_EQ(server.Admin({"set", "faqlog", "1"}), 0);
+    ASSERT_EQ(machine.Login(ReferenceServer::kAlice).reply.login, 1);
+    EXPECT_TRUE(machine.edits.QueueAnswerUse(answer));
+}
+
 }  // namespace
 }  // namespace nettest

@@ -1,10 +1,12 @@
 // Windows: creation and destruction with their handlers, the window tree, z-order, foreground.
 #include "platform/Window.h"
 
+#include "platform/Screen.h"
 #include "platform/Timer.h"
 #include "TestDesktop.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -202,6 +204,45 @@ TEST_F(WindowTest, ForegroundFollowsActivationRules) {
     DestroyNativeWindow(bar.wnd);
     EXPECT_EQ(GetForegroundWindow(), chat);
     EXPECT_EQ(GetFocus(), chat);
+}
+
+TEST_F(WindowTest, BringToFrontFromEveryWayOutOfSight) {
+    const NativeWnd chat = ForeignWindow(L"ChatWnd", L"张三", {100, 100, 700, 600});
+    OwnWindow panel;
+    const Rect home{50, 60, 350, 460};
+    panel.Create(L"FaqListWnd", home, kWsPopup | kWsVisible | kWsCaption | kWsSysMenu | kWsMinimizeBox);
+    const Rect work = WorkArea();
+    const int left = work.left + (work.Width() - home.Width()) / 2;
+    const int top = work.top + (work.Height() - home.Height()) / 2;
+    const Rect centred{left, top, left + home.Width(), top + home.Height()};
+    const struct {
+        const char* name;
+        std::function<void()> hide;
+        Rect expected;
+    } cases[] = {
+        {"behind another program's window", [] {}, home},
+        {"hidden", [&] { ShowNativeWindow(panel.wnd, ShowCommand::Hide); }, home},
+        {"minimised", [&] { ShowNativeWindow(panel.wnd, ShowCommand::Minimize); }, home},
+        {"parked off screen",
+         [&] { SetWindowPos(panel.wnd, kInsertTop, -1000, -1000, 0, 0, kSwpNoSize | kSwpNoZOrder | kSwpNoActivate); },
+         centred},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.hide();
+        ASSERT_TRUE(SetForegroundWindow(chat));
+        ASSERT_TRUE(BringWindowToFront(panel.wnd));
+        EXPECT_TRUE(IsWindowVisible(panel.wnd));
+        EXPECT_EQ(WindowStyle(panel.wnd) & kWsMinimize, 0u);
+        EXPECT_EQ(WindowRect(panel.wnd), c.expected);
+        EXPECT_EQ(platformtest::ZOrderOf({chat, panel.wnd}).front(), panel.wnd);
+        EXPECT_EQ(GetForegroundWindow(), panel.wnd);
+        EXPECT_EQ(GetFocus(), panel.wnd);
+        MoveWindow(panel.wnd, home);
+    }
+    const NativeWnd gone = panel.wnd;
+    DestroyNativeWindow(gone);
+    EXPECT_FALSE(BringWindowToFront(gone));
 }
 
 TEST_F(WindowTest, FocusMovesWithinAndAcrossWindows) {

@@ -447,16 +447,24 @@ bool ShowNativeWindow(NativeWnd wnd, ShowCommand command) {
     case ShowCommand::Hide:
         SetVisible(wnd, false);
         break;
-    case ShowCommand::ShowNoActivate:
-    case ShowCommand::ShowNa:
     case ShowCommand::ShowMinimized:
     case ShowCommand::Minimize:
+        data->style |= kWsMinimize;
+        SetVisible(wnd, true);
+        break;
+    case ShowCommand::ShowNoActivate:
+    case ShowCommand::ShowNa:
         SetVisible(wnd, true);
         break;
     case ShowCommand::ShowNormal:
     case ShowCommand::ShowMaximized:
-    case ShowCommand::Show:
     case ShowCommand::Restore:
+        data->style &= ~kWsMinimize;
+        SetVisible(wnd, true);
+        data = FindWindowData(wnd);
+        if (data && CanActivate(*data)) Activate(wnd, false);
+        break;
+    case ShowCommand::Show:
         SetVisible(wnd, true);
         data = FindWindowData(wnd);
         if (data && CanActivate(*data)) Activate(wnd, false);

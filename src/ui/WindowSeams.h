@@ -1,0 +1,61 @@
+// Where the windows that are opened from several places plug in: the web page window, the settings
+// window, the shortcut replies window, the answer and category editors and the synchronisation
+// window. A window that opens one of them calls its seam; the start-up (or a test) sets each seam
+// once. An unset seam does nothing, so a window whose partner is missing keeps working.
+#pragma once
+
+#include "platform/Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace ui {
+
+class CFaqSortWnd;
+
+// A web page shown in a window of its own.
+struct WebPageRequest {
+    std::wstring url;
+    std::wstring caption;
+    int width = 0;
+    int height = 0;
+};
+
+// What the sign-up page reports when it closes: a completed sign-up gives the new login.
+struct SignUpResult {
+    bool completed = false;
+    std::wstring loginName;
+    std::wstring password;
+};
+
+// How a synchronisation run after login is to go: a first upload of local rows, or a plain
+// download and merge (optionally emptying the local knowledge base first).
+enum class SyncKind { Normal, FirstUpload, ClearAndDownload };
+
+struct WindowSeams {
+    // Modal web page window over `owner`.
+    std::function<void(platform::NativeWnd owner, const WebPageRequest& page)> openWebPage;
+    // Modal sign-up page over `owner`.
+    std::function<SignUpResult(platform::NativeWnd owner, const WebPageRequest& page)> openSignUp;
+    // Modal settings window.
+    std::function<void(platform::NativeWnd owner)> openSettings;
+    // Modal shortcut replies window.
+    std::function<void(platform::NativeWnd owner)> openShortcutReplies;
+    // New-answer editor over `owner`, with the category preselected (0: none chosen).
+    std::function<void(platform::NativeWnd owner, int categoryId)> openNewAnswer;
+    // Modal synchronisation window; true when the run finished without a failure.
+    std::function<bool(platform::NativeWnd owner, SyncKind kind)> runSync;
+    // Modal login window over `owner` (automatic login when `autoLogin`); true when the agent is
+    // logged in afterwards.
+    std::function<bool(platform::NativeWnd owner, bool autoLogin)> showLogin;
+    // The knowledge-base window's editing commands (edit and delete an answer, new, edit and delete
+    // a category, move an answer or a category: kCmdFaq* ids); the handler applies the permission
+    // rules, makes the change and broadcasts it (FaqChanges.h).
+    std::function<void(CFaqSortWnd& window, std::uint32_t command)> knowledgeBaseCommand;
+};
+
+// The program's seams (process-wide, UI thread only).
+WindowSeams& Seams();
+
+}  // namespace ui
