@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <set>
+#include <thread>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -896,7 +898,29 @@ bool SearchIndex::Reload() {
         group->text.append(kPadding, '\0');
         group->text.shrink_to_fit();
         group->loading = false;
-        group->PostAll(m_slotUsed.size());
+    }
+    // The groups share nothing: the reply text and the question are posted on a second thread
+    // while this one posts the pinyin, which halves the wait on a machine with two cores.
+    const std::size_t slotCount = m_slotUsed.size();
+    std::exception_ptr failure;
+    std::thread helper([this, slotCount, &failure] {
+        try {
+            m_groups[1]->PostAll(slotCount);
+            m_groups[0]->PostAll(slotCount);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    try {
+        m_groups[2]->PostAll(slotCount);
+        m_groups[3]->PostAll(slotCount);
+    } catch (...) {
+        helper.join();
+        throw;
+    }
+    helper.join();
+    if (failure) {
+        std::rethrow_exception(failure);
     }
     SortOrder();
     m_loaded = true;

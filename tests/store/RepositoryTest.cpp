@@ -4,6 +4,7 @@
 #include "platform/headless/HeadlessMessageBox.h"
 #include "store/SQLiteStatement.h"
 #include "support/FaqDbFixture.h"
+#include "text/Encoding.h"
 
 #include <sqlite3.h>
 
@@ -195,6 +196,25 @@ TEST_F(RepositoryTest, AnswerShowOrderCountsOverTheWholeType) {
     FaqInfo* third = NewAnswer(b->id, L"三");
     EXPECT_EQ(third->showOrder, 3);
     EXPECT_EQ(m_repo.NextShowOrder(FaqKind::Answer, kPublicType), 1);
+}
+
+TEST(FaqInfoText, StoredTextReadsAsFromUtf8) {
+    // Well-formed text of every length of character, and the malformed bytes a file may hold.
+    const std::string cases[] = {"kefu",
+                                 "客服 A1",
+                                 "caf\xC3\xA9",
+                                 "\xF0\x9F\x98\x80 emoji",
+                                 std::string("ab\0cd", 5),
+                                 "\xED\xA0\x80 surrogate",
+                                 "\xC1\xA1 overlong",
+                                 "\xE0\x80\xAF overlong",
+                                 "\xE6\xAC\xBE\x80 extra",
+                                 "cut \xE6\xAC",
+                                 "\xFF",
+                                 ""};
+    for (const std::string& text : cases) {
+        EXPECT_EQ(WideFromStored(text), FromUtf8(text)) << testing::PrintToString(text);
+    }
 }
 
 TEST(FaqInfoKeywords, QuestionSplitsAtBlanksCommasAndSemicolons) {
