@@ -29,6 +29,13 @@ constexpr std::uint8_t kVkDown = 0x28;
 constexpr std::uint8_t kVkDelete = 0x2E;
 constexpr std::uint8_t kVkF1 = 0x70;
 
+// Modifier keys held, as bits: in recorded input, in key events given to controls and in what
+// tests ask to be held.
+constexpr unsigned kModNone = 0;
+constexpr unsigned kModCtrl = 1u << 0;
+constexpr unsigned kModShift = 1u << 1;
+constexpr unsigned kModAlt = 1u << 2;
+
 // KeyEvent flags.
 constexpr std::uint32_t kKeyEventExtended = 0x0001u;
 constexpr std::uint32_t kKeyEventKeyUp = 0x0002u;
@@ -42,6 +49,14 @@ std::uint32_t ScanCodeOfKey(std::uint32_t virtualKey);
 using KeyboardState = std::array<std::uint8_t, 256>;
 bool GetKeyboardState(KeyboardState& state);
 bool SetKeyboardState(const KeyboardState& state);
+// The modifier bits of the keys down in `state`.
+inline unsigned ModifiersOf(const KeyboardState& state) {
+    unsigned mods = kModNone;
+    if (state[kVkControl] & 0x80) mods |= kModCtrl;
+    if (state[kVkShift] & 0x80) mods |= kModShift;
+    if (state[kVkMenu] & 0x80) mods |= kModAlt;
+    return mods;
+}
 
 // MouseEvent flags. With kMouseEventAbsolute the coordinates are 0..65535 across the screen.
 constexpr std::uint32_t kMouseEventMove = 0x0001u;

@@ -5,7 +5,9 @@
 #include "app/Settings.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageIds.h"
+#include "net/ServerApi.h"
 #include "platform/Process.h"
+#include "platform/Window.h"
 #include "text/Encoding.h"
 #include "ui/BindControl.h"
 #include "ui/WindowSeams.h"
@@ -17,8 +19,20 @@
 namespace {
 
 const wchar_t* const kCaption = L"Quorvin";
+constexpr std::uint32_t kDialogStyle = platform::kWsPopup | platform::kWsVisible | platform::kWsClipSiblings |
+                                       platform::kWsClipChildren | platform::kWsCaption | platform::kWsSysMenu;
 
 }  // namespace
+
+bool ShowLoginWindow(CAppContext& app, platform::NativeWnd owner, bool autoLoginAllowed) {
+    CLoginWnd login(app);
+    login.SetAutoLoginAllowed(autoLoginAllowed);
+    if (login.Create(owner, L"", kDialogStyle, 0) != platform::kNoWindow) {
+        login.CenterWindow();
+        login.ShowModal();
+    }
+    return app.m_login.loggedIn;
+}
 
 CLoginWnd::CLoginWnd(CAppContext& app) : m_app(app) {}
 
@@ -217,8 +231,12 @@ void CLoginWnd::Finish(const net::LoginReply&) {
 }
 
 void CLoginWnd::OpenSignUp() {
+    if (!m_app.m_registerPageUrl.empty()) {
+        platform::OpenWithShell(m_app.m_registerPageUrl);
+        return;
+    }
     if (!ui::Seams().openSignUp) return;
-    ui::WebPageRequest page{m_app.m_session.ServerBase() + L"/user/showCreateCompany/", L"用户注册", 0, 0};
+    ui::WebPageRequest page{m_app.m_session.ServerBase() + net::kSignUpPath, L"用户注册", 0, 0};
     const ui::SignUpResult result = ui::Seams().openSignUp(GetHWND(), page);
     if (!result.completed) return;
     if (m_username) m_username->SetText(result.loginName);
@@ -226,4 +244,4 @@ void CLoginWnd::OpenSignUp() {
     StartLogin();
 }
 
-void CLoginWnd::OpenPasswordReset() { platform::OpenWithShell(m_app.m_session.ServerBase() + L"/pwd/"); }
+void CLoginWnd::OpenPasswordReset() { platform::OpenWithShell(m_app.m_session.ServerBase() + net::kPasswordResetPath); }

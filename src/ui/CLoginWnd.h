@@ -76,3 +76,6 @@ private:
     bool m_startupLogin = false;
     net::LoginDecision m_decision = net::LoginDecision::None;
 };
+
+// Shows a login window modally over `owner`; true when the agent is logged in afterwards.
+bool ShowLoginWindow(CAppContext& app, platform::NativeWnd owner, bool autoLoginAllowed);

@@ -7,6 +7,7 @@
 #include "platform/MessageIds.h"
 #include "platform/Window.h"
 #include "ui/BindControl.h"
+#include "ui/CMainWnd.h"
 #include "uikit/Progress.h"
 
 #include <algorithm>
@@ -61,6 +62,7 @@ void CSyncProgressWnd::Finish() {
     if (m_worker.joinable()) m_worker.join();
     net::AdvanceSyncTimes(m_result, m_app.m_login, m_app.m_privateUpdateDate, m_app.m_publicUpdateDate);
     SaveSettings(m_app);
+    if (g_mainWnd) g_mainWnd->PostMessage(platform::kWmRebuildTags);
     if (m_progress) m_progress->SetValue(100);
     Close(1);
 }

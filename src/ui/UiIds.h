@@ -25,6 +25,23 @@ constexpr std::uint32_t kCmdHelp = 3227;
 constexpr std::uint32_t kCmdExit = 3230;
 constexpr std::uint32_t kCmdLoginLogout = 3237;
 
+// Knowledge-base window: the answer menu and the edit menu (the same ids in both).
+constexpr std::uint32_t kCmdFaqInput = 2024;           // put the answer into the chat input box
+constexpr std::uint32_t kCmdFaqSend = 2025;            // send the answer directly
+constexpr std::uint32_t kCmdFaqNewAnswer = 2026;
+constexpr std::uint32_t kCmdFaqEditAnswer = 2027;
+constexpr std::uint32_t kCmdFaqDeleteAnswer = 2028;
+constexpr std::uint32_t kCmdFaqNewCategory = 2029;
+constexpr std::uint32_t kCmdFaqEditCategory = 2030;
+constexpr std::uint32_t kCmdFaqDeleteCategory = 2031;
+constexpr std::uint32_t kCmdFaqAnswerUp = 2032;
+constexpr std::uint32_t kCmdFaqAnswerDown = 2033;
+constexpr std::uint32_t kCmdFaqCategoryUp = 11034;
+constexpr std::uint32_t kCmdFaqCategoryDown = 2035;
+constexpr std::uint32_t kCmdFaqSync = 2036;            // also the change "synchronised"
+constexpr std::uint32_t kCmdFaqCopy = 2037;
+constexpr std::uint32_t kCmdFaqSyncClear = 2038;
+
 // The tray icon.
 constexpr std::uint32_t kTrayIconId = 109;
 constexpr int kAppIconResource = 107;

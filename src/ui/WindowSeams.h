@@ -6,10 +6,13 @@
 
 #include "platform/Types.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 namespace ui {
+
+class CFaqSortWnd;
 
 // A web page shown in a window of its own.
 struct WebPageRequest {
@@ -19,8 +22,6 @@ struct WebPageRequest {
     int height = 0;
 };
 
-// How a synchronisation run after login is to go: a first upload of local rows, or a plain
-// download and merge (optionally emptying the local knowledge base first).
 // What the sign-up page reports when it closes: a completed sign-up gives the new login.
 struct SignUpResult {
     bool completed = false;
@@ -28,6 +29,8 @@ struct SignUpResult {
     std::wstring password;
 };
 
+// How a synchronisation run after login is to go: a first upload of local rows, or a plain
+// download and merge (optionally emptying the local knowledge base first).
 enum class SyncKind { Normal, FirstUpload, ClearAndDownload };
 
 struct WindowSeams {
@@ -43,6 +46,13 @@ struct WindowSeams {
     std::function<void(platform::NativeWnd owner, int categoryId)> openNewAnswer;
     // Modal synchronisation window; true when the run finished without a failure.
     std::function<bool(platform::NativeWnd owner, SyncKind kind)> runSync;
+    // Modal login window over `owner` (automatic login when `autoLogin`); true when the agent is
+    // logged in afterwards.
+    std::function<bool(platform::NativeWnd owner, bool autoLogin)> showLogin;
+    // The knowledge-base window's editing commands (edit and delete an answer, new, edit and delete
+    // a category, move an answer or a category: kCmdFaq* ids); the handler applies the permission
+    // rules, makes the change and broadcasts it (FaqChanges.h).
+    std::function<void(CFaqSortWnd& window, std::uint32_t command)> knowledgeBaseCommand;
 };
 
 // The program's seams (process-wide, UI thread only).

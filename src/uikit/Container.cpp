@@ -56,13 +56,31 @@ private:
 }  // namespace
 
 Control* Container::AddAt(std::unique_ptr<Control> control, int index) {
+    Control* added = InsertChild(std::move(control), index);
+    if (added) NeedLayout();
+    return added;
+}
+
+Control* Container::InsertChild(std::unique_ptr<Control> control, int index) {
     if (!control) return nullptr;
     Control* raw = control.get();
     if (index < 0 || index > Count()) index = Count();
     m_children.insert(m_children.begin() + index, std::move(control));
     raw->Attach(Host(), this);
-    NeedLayout();
     return raw;
+}
+
+void Container::DiscardChildren(int first, int count) {
+    first = std::clamp(first, 0, Count());
+    count = std::clamp(count, 0, Count() - first);
+    if (count == 0) return;
+    auto begin = m_children.begin() + first;
+    std::vector<std::unique_ptr<Control>> taken(std::make_move_iterator(begin), std::make_move_iterator(begin + count));
+    m_children.erase(begin, begin + count);
+    ControlHost* host = Host();
+    for (auto& child : taken) child->Detach();
+    if (!host) return;
+    for (auto& child : taken) host->Discard(std::move(child));
 }
 
 std::unique_ptr<Control> Container::Release(Control* control) {
@@ -87,8 +105,9 @@ bool Container::Remove(Control* control) {
 bool Container::RemoveAt(int index) { return Remove(ItemAt(index)); }
 
 void Container::RemoveAll() {
-    while (!m_children.empty()) Remove(m_children.back().get());
+    DiscardChildren(0, Count());
     m_scrollPos = 0;
+    NeedLayout();
 }
 
 Control* Container::ItemAt(int index) const {

@@ -28,6 +28,7 @@ public:
     // Removes and destroys (after the current event when it is being handled).
     bool Remove(Control* control);
     bool RemoveAt(int index);
+    // Every child at once, in time linear in their number.
     virtual void RemoveAll();
     int Count() const { return static_cast<int>(m_children.size()); }
     Control* ItemAt(int index) const;
@@ -61,6 +62,10 @@ protected:
     virtual int LayoutChildren(const Rect& inner);
     void PlaceFloat(Control& child);
     const std::vector<std::unique_ptr<Control>>& Children() const { return m_children; }
+    // Adds or removes a child without asking for a new layout, for a container that makes its
+    // children while it lays them out.
+    Control* InsertChild(std::unique_ptr<Control> control, int index);
+    void DiscardChildren(int first, int count);
 
 private:
     std::vector<std::unique_ptr<Control>> m_children;

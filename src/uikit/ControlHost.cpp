@@ -2,6 +2,8 @@
 #include "uikit/ControlHost.h"
 
 #include "uikit/Container.h"
+#include "uikit/Edit.h"
+#include "uikit/VirtualList.h"
 
 #include <algorithm>
 
@@ -258,10 +260,58 @@ void Visit(Control& control, const std::function<void(Control&)>& visit) {
     for (int i = 0; i < container->Count(); ++i) Visit(*container->ItemAt(i), visit);
 }
 
+int Depth(const Control& control) {
+    int depth = 0;
+    for (const Control* c = control.Parent(); c; c = c->Parent()) ++depth;
+    return depth;
+}
+
+// The text on one line: control characters escaped, at most 60 characters.
+std::wstring OneLine(const std::wstring& text) {
+    constexpr size_t kMax = 60;
+    std::wstring out;
+    for (size_t i = 0; i < text.size() && i < kMax; ++i) {
+        wchar_t ch = text[i];
+        if (ch == L'\n') out += L"\\n";
+        else if (ch == L'\r') out += L"\\r";
+        else if (ch == L'\t') out += L"\\t";
+        else if (ch == L'"') out += L"\\\"";
+        else if (ch < 0x20) out += L'?';
+        else out += ch;
+    }
+    if (text.size() > kMax) out += L"...";
+    return out;
+}
+
+std::wstring DumpLine(const Control& control, const Control* focus) {
+    const Rect& r = control.GetRect();
+    std::wstring line(static_cast<size_t>(Depth(control)) * 2, L' ');
+    line += control.ClassName() + L" \"" + control.Name() + L"\" [" + std::to_wstring(r.left) + L"," +
+            std::to_wstring(r.top) + L"," + std::to_wstring(r.right) + L"," + std::to_wstring(r.bottom) + L"]";
+    if (!control.IsVisible()) line += L" hidden";
+    if (!control.IsEnabled()) line += L" disabled";
+    if (&control == focus) line += L" focused";
+    if (auto* rows = dynamic_cast<const VirtualList*>(&control)) {
+        line += L" rows=" + std::to_wstring(rows->RowCount()) + L" sel=" + std::to_wstring(rows->CurSel()) +
+                L" top=" + std::to_wstring(rows->TopRow());
+    }
+    std::wstring text = control.Text();
+    auto* edit = dynamic_cast<const Edit*>(&control);
+    if (edit && edit->IsPassword()) text.assign(text.size(), L'*');
+    if (!text.empty()) line += L" text=\"" + OneLine(text) + L"\"";
+    return line + L"\n";
+}
+
 }  // namespace
 
 void ControlHost::ForEachControl(const std::function<void(Control&)>& visit) const {
     if (m_root) Visit(*m_root, visit);
+}
+
+std::wstring ControlHost::DumpTree() const {
+    std::wstring dump;
+    ForEachControl([&](Control& control) { dump += DumpLine(control, m_focus); });
+    return dump;
 }
 
 void ControlHost::Forget(Control* control) {

@@ -94,6 +94,12 @@ public:
 
     // Every control visited in tree order (depth first, parents before children).
     void ForEachControl(const std::function<void(Control&)>& visit) const;
+    // What is on screen, one line per control in tree order, indented two spaces a level: kind,
+    // "name", [left,top,right,bottom], hidden / disabled / focused when so, then the text
+    // (control characters escaped, long texts cut); a virtual list adds its row count and selection.
+    //   VerticalLayout "root" [0,0,400,600]
+    //     Button "okbtn" [300,550,380,590] disabled text="确定"
+    std::wstring DumpTree() const;
 
     // Called by controls leaving the tree: drops every reference the host keeps to them.
     void Forget(Control* control);

@@ -1,6 +1,7 @@
 // Input events delivered to controls and notifications raised by controls.
 #pragma once
 
+#include "platform/Input.h"
 #include "uikit/Geometry.h"
 
 #include <cstdint>
@@ -27,7 +28,12 @@ enum class EventType {
     KillFocus,
 };
 
-enum Modifier : unsigned { kModNone = 0, kModShift = 1u << 0, kModCtrl = 1u << 1, kModAlt = 1u << 2 };
+// Modifier bits of Event::modifiers: the platform's, so that input recorded by the platform and
+// input seen by controls say the same.
+using platform::kModAlt;
+using platform::kModCtrl;
+using platform::kModNone;
+using platform::kModShift;
 
 // Virtual key numbers as the native keyboard messages carry them.
 enum Key : int {
@@ -35,6 +41,8 @@ enum Key : int {
     kKeyTab = 0x09,
     kKeyReturn = 0x0D,
     kKeyEscape = 0x1B,
+    kKeyPageUp = 0x21,
+    kKeyPageDown = 0x22,
     kKeyEnd = 0x23,
     kKeyHome = 0x24,
     kKeyLeft = 0x25,
@@ -64,5 +72,22 @@ struct Notification {
     Point pt;
     std::wstring text;
 };
+
+// Notification types: what Notification::type holds, in one place for the controls that raise
+// them and the windows that compare against them.
+inline constexpr wchar_t kNotifyClick[] = L"click";                // button, option, check box
+inline constexpr wchar_t kNotifySelectChanged[] = L"selectchanged"; // option, check box, tree node check; virtual list selection
+inline constexpr wchar_t kNotifyItemSelect[] = L"itemselect";      // list, combo, tree view selection
+inline constexpr wchar_t kNotifyItemClick[] = L"itemclick";        // list row pressed
+inline constexpr wchar_t kNotifyItemDbClick[] = L"itemdbclick";    // list row double-clicked
+inline constexpr wchar_t kNotifyItemRClick[] = L"itemrclick";      // list row right-pressed
+inline constexpr wchar_t kNotifyTextChanged[] = L"textchanged";    // edit text changed by the user
+inline constexpr wchar_t kNotifyReturn[] = L"return";              // Enter in an edit
+inline constexpr wchar_t kNotifyKeyDown[] = L"keydown";            // edit with "keydownnotify"
+inline constexpr wchar_t kNotifySetFocus[] = L"setfocus";          // edit took the focus
+inline constexpr wchar_t kNotifyKillFocus[] = L"killfocus";        // edit lost the focus
+inline constexpr wchar_t kNotifyLink[] = L"link";                  // link of a rich label clicked
+inline constexpr wchar_t kNotifyDropDown[] = L"dropdown";          // combo opened (1) or closed (0)
+inline constexpr wchar_t kNotifyMenu[] = L"menu_msg";              // a window's pop-up menu command
 
 }  // namespace uikit

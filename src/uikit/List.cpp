@@ -2,19 +2,44 @@
 #include "uikit/List.h"
 
 #include "uikit/ControlHost.h"
+#include "uikit/VirtualList.h"
 
 namespace uikit {
 
+bool RowColors::Set(const std::wstring& name, const std::wstring& value) {
+    if (name == L"itemlinecolor") line = ParseColor(value);
+    else if (name == L"itembkcolor") bk = ParseColor(value);
+    else if (name == L"itemhotbkcolor") hot = ParseColor(value);
+    else if (name == L"itemselectedbkcolor") selected = ParseColor(value);
+    else return false;
+    return true;
+}
+
 List* ListElement::OwnerList() const { return dynamic_cast<List*>(Parent()); }
 
+VirtualList* ListElement::OwnerVirtualList() const { return dynamic_cast<VirtualList*>(Parent()); }
+
 int ListElement::Index() const {
+    if (OwnerVirtualList()) return m_rowIndex;
     List* list = OwnerList();
     return list ? list->IndexOf(this) : -1;
 }
 
 bool ListElement::Select() {
+    if (VirtualList* rows = OwnerVirtualList()) return rows->SelectItem(m_rowIndex);
     List* list = OwnerList();
     return list && list->SelectItem(Index());
+}
+
+const RowColors* ListElement::OwnerColors() const {
+    if (VirtualList* rows = OwnerVirtualList()) return &rows->Colors();
+    List* list = OwnerList();
+    return list ? &list->Colors() : nullptr;
+}
+
+void ListElement::NotifyItem(const wchar_t* type) {
+    std::uintptr_t index = OwnerVirtualList() ? static_cast<std::uintptr_t>(m_rowIndex) : 0;
+    Notify(type, index);
 }
 
 void ListElement::DoEvent(Event& event) {
@@ -22,13 +47,13 @@ void ListElement::DoEvent(Event& event) {
     case EventType::ButtonDown:
         if (!IsEnabledInTree()) return;
         Select();
-        Notify(L"itemclick");
+        NotifyItem(kNotifyItemClick);
         return;
     case EventType::DoubleClick:
-        if (IsEnabledInTree() && m_notifyDoubleClick) Notify(L"itemdbclick");
+        if (IsEnabledInTree() && m_notifyDoubleClick) NotifyItem(kNotifyItemDbClick);
         return;
     case EventType::RightButtonDown:
-        if (IsEnabledInTree() && m_notifyRightClick) Notify(L"itemrclick");
+        if (IsEnabledInTree() && m_notifyRightClick) NotifyItem(kNotifyItemRClick);
         return;
     case EventType::ButtonUp:
     case EventType::RightButtonUp:
@@ -41,11 +66,11 @@ void ListElement::DoEvent(Event& event) {
 
 void ListElement::PaintBackground(Canvas& canvas) {
     Control::PaintBackground(canvas);
-    List* list = OwnerList();
-    if (!list) return;
-    std::uint32_t color = list->ItemBkColor();
-    if (m_selected && list->ItemSelectedBkColor()) color = list->ItemSelectedBkColor();
-    else if (IsHot() && list->ItemHotBkColor()) color = list->ItemHotBkColor();
+    const RowColors* colors = OwnerColors();
+    if (!colors) return;
+    std::uint32_t color = colors->bk;
+    if (m_selected && colors->selected) color = colors->selected;
+    else if (IsHot() && colors->hot) color = colors->hot;
     if (color) canvas.FillRect(GetRect(), color);
 }
 
@@ -70,7 +95,7 @@ bool List::SelectItem(int index, bool notify) {
         EnsureVisible(index);
     }
     Invalidate();
-    if (notify) Notify(L"itemselect", static_cast<std::uintptr_t>(index), old);
+    if (notify) Notify(kNotifyItemSelect, static_cast<std::uintptr_t>(index), old);
     return true;
 }
 
@@ -99,10 +124,7 @@ void List::RemoveAll() {
 }
 
 void List::SetAttribute(const std::wstring& name, const std::wstring& value) {
-    if (name == L"itemlinecolor") m_lineColor = ParseColor(value);
-    else if (name == L"itembkcolor") m_itemBkColor = ParseColor(value);
-    else if (name == L"itemhotbkcolor") m_itemHotBkColor = ParseColor(value);
-    else if (name == L"itemselectedbkcolor") m_itemSelectedBkColor = ParseColor(value);
+    m_colors.Set(name, value);
     VerticalLayout::SetAttribute(name, value);
 }
 
@@ -141,13 +163,13 @@ void List::SelectNextShown(int from, int step) {
 
 void List::Paint(Canvas& canvas) {
     VerticalLayout::Paint(canvas);
-    if (!m_lineColor) return;
+    if (!m_colors.line) return;
     canvas.PushClip(InnerRect());
     for (int i = 0; i < Count(); ++i) {
         Control* row = ItemAt(i);
         if (!row->IsVisible()) continue;
         const Rect& r = row->GetRect();
-        canvas.FillRect({r.left, r.bottom - 1, r.right, r.bottom}, m_lineColor);
+        canvas.FillRect({r.left, r.bottom - 1, r.right, r.bottom}, m_colors.line);
     }
     canvas.PopClip();
 }

@@ -6,20 +6,34 @@
 namespace uikit {
 
 class List;
+class VirtualList;
 
-// A row of a list that may hold any controls (laid out top to bottom). While enabled it raises
-// "itemclick" on a left press (after selecting itself), "itemdbclick" on a double-click and
-// "itemrclick" on a right press; the last two can be switched off per element. The pointer
+// Looks of list rows ("itemlinecolor", "itembkcolor", "itemhotbkcolor", "itemselectedbkcolor").
+struct RowColors {
+    std::uint32_t line = 0;
+    std::uint32_t bk = 0;
+    std::uint32_t hot = 0;
+    std::uint32_t selected = 0;
+
+    // True when `name` is one of the row colour attributes (and it was taken).
+    bool Set(const std::wstring& name, const std::wstring& value);
+};
+
+// A row of a list (or of a virtual list) that may hold any controls (laid out top to bottom). While
+// enabled it raises "itemclick" on a left press (after selecting itself), "itemdbclick" on a
+// double-click and "itemrclick" on a right press; the last two can be switched off per element.
+// In a virtual list each carries the row index as wParam. The pointer
 // entering and leaving the row (or any control in it) arrives as MouseEnter / MouseLeave events.
 class ListElement : public VerticalLayout {
 public:
     std::wstring ClassName() const override { return L"ListElement"; }
 
     List* OwnerList() const;
-    // Position in the owning list, -1 when not in a list.
+    VirtualList* OwnerVirtualList() const;
+    // Position in the owning list (the row index in a virtual list), -1 when not in a list.
     int Index() const;
     bool IsSelected() const { return m_selected; }
-    // Selects this row in its list (the list raises "itemselect").
+    // Selects this row in its list (the list raises "itemselect", a virtual list "selectchanged").
     bool Select();
 
     void SetDoubleClickNotify(bool on) { m_notifyDoubleClick = on; }
@@ -32,7 +46,13 @@ protected:
 
 private:
     friend class List;
+    friend class VirtualList;
+    const RowColors* OwnerColors() const;
+    // Raises an item notification; in a virtual list it carries the row index.
+    void NotifyItem(const wchar_t* type);
+
     bool m_selected = false;
+    int m_rowIndex = -1;  // set by a virtual list
     bool m_notifyDoubleClick = true;
     bool m_notifyRightClick = true;
 };
@@ -59,10 +79,11 @@ public:
     bool SelectItem(int index, bool notify = true);
     void EnsureVisible(int index);
 
-    std::uint32_t ItemLineColor() const { return m_lineColor; }
-    std::uint32_t ItemBkColor() const { return m_itemBkColor; }
-    std::uint32_t ItemHotBkColor() const { return m_itemHotBkColor; }
-    std::uint32_t ItemSelectedBkColor() const { return m_itemSelectedBkColor; }
+    std::uint32_t ItemLineColor() const { return m_colors.line; }
+    std::uint32_t ItemBkColor() const { return m_colors.bk; }
+    std::uint32_t ItemHotBkColor() const { return m_colors.hot; }
+    std::uint32_t ItemSelectedBkColor() const { return m_colors.selected; }
+    const RowColors& Colors() const { return m_colors; }
 
     Control* AddAt(std::unique_ptr<Control> control, int index) override;
     std::unique_ptr<Control> Release(Control* control) override;
@@ -77,10 +98,7 @@ private:
     void SelectNextShown(int from, int step);
 
     int m_curSel = -1;
-    std::uint32_t m_lineColor = 0;
-    std::uint32_t m_itemBkColor = 0;
-    std::uint32_t m_itemHotBkColor = 0;
-    std::uint32_t m_itemSelectedBkColor = 0;
+    RowColors m_colors;
 };
 
 }  // namespace uikit

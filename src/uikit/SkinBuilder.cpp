@@ -12,6 +12,7 @@
 #include "uikit/List.h"
 #include "uikit/Progress.h"
 #include "uikit/Tree.h"
+#include "uikit/VirtualList.h"
 #include "uikit/WebBrowser.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -57,6 +58,7 @@ std::unique_ptr<Control> CreateBuiltinControl(const std::wstring& elementName) {
         {L"List", Make<List>},
         {L"ListElement", Make<ListElement>},
         {L"ListItem", Make<ListItem>},
+        {L"VirtualList", Make<VirtualList>},
         {L"TreeView", Make<TreeView>},
         {L"TreeNode", Make<TreeNode>},
         {L"Progress", Make<Progress>},

@@ -22,7 +22,7 @@ public:
 
 // A built-in control for an element name, null for an unknown name. Names: Control, Container,
 // VerticalLayout, HorizontalLayout, TabLayout, Label, RichLabel, Button, Option, CheckBox, Edit,
-// RichEdit, Combo, List, ListElement, ListItem, TreeView, TreeNode, Progress, WebBrowser,
+// RichEdit, Combo, List, ListElement, ListItem, VirtualList, TreeView, TreeNode, Progress, WebBrowser,
 // AnimatedImage.
 std::unique_ptr<Control> CreateBuiltinControl(const std::wstring& elementName);
 

@@ -160,11 +160,7 @@ platform::LResult SkinWindow::Dispatch(platform::NativeWnd wnd, platform::Messag
 unsigned SkinWindow::HeldModifiers() {
     platform::KeyboardState keys{};
     if (!platform::GetKeyboardState(keys)) return 0;
-    unsigned mods = 0;
-    if (keys[platform::kVkControl] & 0x80) mods |= kModCtrl;
-    if (keys[platform::kVkShift] & 0x80) mods |= kModShift;
-    if (keys[platform::kVkMenu] & 0x80) mods |= kModAlt;
-    return mods;
+    return platform::ModifiersOf(keys);
 }
 
 platform::LResult SkinWindow::HandleCustomMessage(platform::MessageId, platform::WParam, platform::LParam, bool& handled) {

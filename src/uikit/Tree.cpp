@@ -162,6 +162,17 @@ std::unique_ptr<Control> TreeView::Release(Control* control) {
     return List::Release(control);
 }
 
+void TreeView::RemoveAll() {
+    // The nodes go all at once; none may keep pointing at the others or at this view.
+    for (TreeNode* node : AllNodes()) {
+        node->m_view = nullptr;
+        node->m_parentNode = nullptr;
+        node->m_childNodes.clear();
+    }
+    m_topNodes.clear();
+    List::RemoveAll();
+}
+
 bool TreeView::AddChild(std::unique_ptr<Control> child) { return AddAt(std::move(child), -1) != nullptr; }
 
 void TreeView::SetAttribute(const std::wstring& name, const std::wstring& value) {

@@ -92,6 +92,7 @@ public:
 
     Control* AddAt(std::unique_ptr<Control> control, int index) override;
     std::unique_ptr<Control> Release(Control* control) override;
+    void RemoveAll() override;
     bool AddChild(std::unique_ptr<Control> child) override;
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
 

@@ -11,6 +11,7 @@
 #include "uikit/Combo.h"
 #include "uikit/Label.h"
 #include "uikit/List.h"
+#include "uikit/VirtualList.h"
 
 #include <stdexcept>
 
@@ -55,9 +56,18 @@ uikit::SkinWindow& UiDriver::Skin() const {
 uikit::Control& UiDriver::Control(const std::wstring& name) const {
     uikit::Control* control = Skin().FindControl(name);
     if (!control) {
-        throw std::logic_error("no control \"" + Narrow(name) + "\" in window " + Narrow(platform::WindowClassName(m_window)));
+        Fail("no control \"" + Narrow(name) + "\" in window " + Narrow(platform::WindowClassName(m_window)));
     }
     return *control;
+}
+
+std::string UiDriver::DumpTree() const { return Narrow(Skin().Host().DumpTree()); }
+
+void UiDriver::Fail(const std::string& what) const {
+    uikit::SkinWindow* skin = uikit::SkinWindow::FromHandle(m_window);
+    if (!skin) throw std::logic_error(what + " (the window is gone)");
+    throw std::logic_error(what + "\ncontrols of window " + Narrow(platform::WindowClassName(m_window)) + ":\n" +
+                           Narrow(skin->Host().DumpTree()));
 }
 
 std::wstring UiDriver::Describe(const uikit::Control& control) const {
@@ -68,11 +78,11 @@ std::wstring UiDriver::Describe(const uikit::Control& control) const {
 uikit::Point UiDriver::Reach(uikit::Control& control) const {
     uikit::ControlHost& host = Skin().Host();
     host.EnsureLayout();
-    if (control.Host() != &host) throw std::logic_error("control not in this window: " + Narrow(Describe(control)));
-    if (!control.IsShown()) throw std::logic_error("control is hidden: " + Narrow(Describe(control)));
+    if (control.Host() != &host) Fail("control not in this window: " + Narrow(Describe(control)));
+    if (!control.IsShown()) Fail("control is hidden: " + Narrow(Describe(control)));
     uikit::Point pt = control.GetRect().Center();
     if (!IsInside(host.ControlAt(pt), &control)) {
-        throw std::logic_error("control cannot be reached by the pointer: " + Narrow(Describe(control)));
+        Fail("control cannot be reached by the pointer: " + Narrow(Describe(control)));
     }
     return pt;
 }
@@ -109,6 +119,15 @@ void UiDriver::RightClick(uikit::Control& control) {
     Mouse(platform::kWmRButtonUp, pt);
 }
 
+void UiDriver::Wheel(const std::wstring& name, int notches) {
+    uikit::Point pt = Reach(Control(name));
+    Mouse(platform::kWmMouseMove, pt);
+    uikit::Point screen = platform::ClientToScreen(m_window, pt);
+    auto delta = static_cast<std::uint16_t>(static_cast<std::int16_t>(notches * 120));
+    platform::SendWindowMessage(m_window, platform::kWmMouseWheel, static_cast<platform::WParam>(delta) << 16,
+                                platform::MakeLParam(screen.x, screen.y));
+}
+
 void UiDriver::ClickLink(const std::wstring& label, int link) {
     auto& rich = Get<uikit::RichLabel>(label);
     Reach(rich);
@@ -120,13 +139,13 @@ void UiDriver::ClickLink(const std::wstring& label, int link) {
         Mouse(platform::kWmLButtonUp, pt);
         return;
     }
-    throw std::logic_error("no such link in " + Narrow(Describe(rich)));
+    Fail("no such link in " + Narrow(Describe(rich)));
 }
 
 void UiDriver::Type(const std::wstring& name, const std::wstring& text) {
     uikit::Control& control = Control(name);
     Click(control);
-    if (!control.IsFocused()) throw std::logic_error("control did not take the focus: " + Narrow(Describe(control)));
+    if (!control.IsFocused()) Fail("control did not take the focus: " + Narrow(Describe(control)));
     TypeText(text);
 }
 
@@ -149,23 +168,34 @@ void UiDriver::PressKey(int virtualKey, unsigned modifiers) {
 
 void UiDriver::SelectItem(const std::wstring& name, int index) {
     uikit::Control& control = Control(name);
+    if (auto* rows = dynamic_cast<uikit::VirtualList*>(&control)) {
+        if (index < 0 || index >= rows->RowCount()) {
+            Fail("no row " + std::to_string(index) + " in " + Narrow(Describe(control)));
+        }
+        rows->EnsureVisible(index);
+        Skin().Host().EnsureLayout();
+        uikit::ListElement* row = rows->RowAt(index);
+        if (!row) Fail("row " + std::to_string(index) + " was not made in " + Narrow(Describe(control)));
+        Click(*row);
+        return;
+    }
     if (auto* list = dynamic_cast<uikit::List*>(&control)) {
         uikit::ListElement* row = list->ElementAt(index);
-        if (!row) throw std::logic_error("no row " + std::to_string(index) + " in " + Narrow(Describe(control)));
+        if (!row) Fail("no row " + std::to_string(index) + " in " + Narrow(Describe(control)));
         list->EnsureVisible(index);
         Click(*row);
         return;
     }
     auto* combo = dynamic_cast<uikit::Combo*>(&control);
-    if (!combo) throw std::logic_error("neither a list nor a combo: " + Narrow(Describe(control)));
+    if (!combo) Fail("neither a list nor a combo: " + Narrow(Describe(control)));
     if (index < 0 || index >= combo->Count()) {
-        throw std::logic_error("no item " + std::to_string(index) + " in " + Narrow(Describe(control)));
+        Fail("no item " + std::to_string(index) + " in " + Narrow(Describe(control)));
     }
     Click(*combo);
     while (combo->CurSel() != index && platform::IsWindow(m_window)) {
         int before = combo->CurSel();
         PressKey(combo->CurSel() < index ? uikit::kKeyDown : uikit::kKeyUp);
-        if (combo->CurSel() == before) throw std::logic_error("the combo does not move: " + Narrow(Describe(control)));
+        if (combo->CurSel() == before) Fail("the combo does not move: " + Narrow(Describe(control)));
     }
     if (platform::IsWindow(m_window) && combo->IsDropped()) PressKey(uikit::kKeyReturn);
 }

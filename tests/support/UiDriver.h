@@ -17,7 +17,8 @@ namespace qvtest {
 // Every action goes to the window as the native messages the user's input would produce (mouse
 // messages at the middle of the control, key and character messages), so the whole route through
 // the window's handler and the controls is exercised. An action on a control that the user could
-// not reach (missing, hidden, covered, outside the window) throws std::logic_error naming it.
+// not reach (missing, hidden, covered, outside the window) throws std::logic_error naming it, with
+// the window's control tree (DumpTree) in the message so that the failure shows what was on screen.
 class UiDriver {
 public:
     explicit UiDriver(platform::NativeWnd window);
@@ -29,6 +30,8 @@ public:
     static UiDriver ForWindow(const std::wstring& className);
 
     platform::NativeWnd Window() const { return m_window; }
+    // The window's control tree as uikit::ControlHost::DumpTree writes it, in UTF-8.
+    std::string DumpTree() const;
     uikit::SkinWindow& Skin() const;
     // Throws std::logic_error when the window has no control of that name.
     uikit::Control& Control(const std::wstring& name) const;
@@ -45,6 +48,8 @@ public:
     void Hover(const std::wstring& name) { Hover(Control(name)); }
     void Hover(uikit::Control& control);
     void MoveAway();
+    // Turns the mouse wheel over the control: positive notches away from the user (up).
+    void Wheel(const std::wstring& name, int notches);
     // Clicks the link of a rich label (its index among the label's links).
     void ClickLink(const std::wstring& label, int link = 0);
 
@@ -55,7 +60,7 @@ public:
     // A key pressed and released, with modifier keys (uikit::kModCtrl, kModShift, kModAlt) held.
     void PressKey(int virtualKey, unsigned modifiers = 0);
 
-    // Chooses row `index` of a list or tree view (scrolled into view, then clicked), or item
+    // Chooses row `index` of a list, virtual list or tree view (scrolled into view, then clicked), or item
     // `index` of a combo (opened by a click, then chosen with the arrow keys and Enter).
     void SelectItem(const std::wstring& name, int index);
     // Clicks an option or check box unless it already has the wanted state.
@@ -80,6 +85,8 @@ private:
     uikit::Point Reach(uikit::Control& control) const;
     void Mouse(platform::MessageId message, uikit::Point pt, platform::WParam wParam = 0) const;
     std::wstring Describe(const uikit::Control& control) const;
+    // Throws std::logic_error with `what` and the window's control tree.
+    [[noreturn]] void Fail(const std::string& what) const;
 
     platform::NativeWnd m_window;
 };
@@ -87,7 +94,7 @@ private:
 template <class T>
 T& UiDriver::Get(const std::wstring& name) const {
     auto* typed = dynamic_cast<T*>(&Control(name));
-    if (!typed) throw std::logic_error("control of another kind");
+    if (!typed) Fail("control of another kind than asked for");
     return *typed;
 }
 

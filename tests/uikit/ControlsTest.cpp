@@ -8,6 +8,7 @@
 #include "uikit/List.h"
 #include "uikit/Progress.h"
 #include "uikit/Tree.h"
+#include "uikit/VirtualList.h"
 #include "uikit/WebBrowser.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,31 @@ TEST_F(Controls, HandlersMayRemoveTheSenderAndFocusedControls) {
     buttons.Remove(host.FindControl(L"username"));
     EXPECT_EQ(host.Focus(), nullptr);
     EXPECT_FALSE(host.KeyDown(uikit::kKeyReturn));
+}
+
+TEST(ControlTree, DumpShowsEveryControlOnOneLineByDepth) {
+    uikit::ControlHost host;
+    uikit::SkinBuilder builder(host);
+    uikit::SkinResult skin = builder.BuildFromText(
+        R"(<VerticalLayout name="root"><HorizontalLayout height="20"><Edit name="pw" password="true" text="secret"/>)"
+        R"(<Label name="note" text="a&#10;&quot;b&quot;" visible="false" enabled="false"/></HorizontalLayout>)"
+        R"(<VirtualList name="rows" rowheight="10"/></VerticalLayout>)");
+    ASSERT_TRUE(skin.Ok());
+    host.SetRoot(std::move(skin.root));
+    host.SetClientSize({100, 50});
+    host.Find<uikit::VirtualList>(L"rows")->SetRowFactory([](int) { return std::make_unique<uikit::ListItem>(); });
+    host.Find<uikit::VirtualList>(L"rows")->SetRowCount(100000);
+    host.SetFocus(host.FindControl(L"pw"));
+    host.EnsureLayout();
+    std::wstring dump = host.DumpTree();
+    std::wstring expected =
+        L"VerticalLayout \"root\" [0,0,100,50]\n"
+        L"  HorizontalLayout \"\" [0,0,100,20]\n"
+        L"    Edit \"pw\" [0,0,100,20] focused text=\"******\"\n"
+        L"    Label \"note\" [0,0,0,0] hidden disabled text=\"a\\n\\\"b\\\"\"\n"
+        L"  VirtualList \"rows\" [0,20,100,50] rows=100000 sel=-1 top=0\n";
+    ASSERT_EQ(dump.substr(0, expected.size()), expected);
+    EXPECT_EQ(dump.substr(expected.size(), 29), L"    ListItem \"\" [0,20,92,30]\n") << "rows below their list";
 }
 
 TEST_F(Controls, TreeNodesExpandCheckHideAndNest) {

@@ -22,7 +22,7 @@ TEST_F(GalleryHost, SampleSkinLaysOutToTheExpectedRectangles) {
         Rect rect;
     };
     // Root inset 10 on every side: 380 × 580 inside. Fixed heights stack from the top; the
-    // flexible "filler" takes the 70 pixels left over.
+    // flexible "filler" takes the 10 pixels left over.
     const Case cases[] = {
         {L"titlebar", {10, 10, 390, 40}},
         {L"title", {10, 10, 110, 40}},
@@ -48,7 +48,8 @@ TEST_F(GalleryHost, SampleSkinLaysOutToTheExpectedRectangles) {
         {L"progress", {10, 420, 390, 430}},
         {L"loading", {10, 430, 30, 450}},
         {L"tagContainer", {10, 450, 390, 480}},
-        {L"filler", {10, 480, 390, 550}},
+        {L"answer_rows", {10, 480, 390, 540}},
+        {L"filler", {10, 540, 390, 550}},
         {L"buttons", {10, 550, 390, 590}},
         {L"okbtn", {220, 555, 300, 585}},
         {L"cancelbtn", {310, 555, 390, 585}},
@@ -73,6 +74,7 @@ TEST_F(GalleryHost, SampleSkinBuildsEveryKindWithItsAttributes) {
         {L"row1", L"ListItem"},       {L"row2", L"ListElement"},          {L"faqtreeview", L"TreeView"},
         {L"privroot", L"TreeNode"},   {L"progress", L"Progress"},         {L"webnote", L"WebBrowser"},
         {L"loading", L"AnimatedImage"}, {L"filler", L"Control"},          {L"tagContainer", L"TagBar"},
+        {L"answer_rows", L"VirtualList"},
     };
     for (const auto& c : kinds) {
         uikit::Control* control = host.FindControl(c.name);

@@ -15,6 +15,7 @@
 #include "uikit/HeadlessCanvas.h"
 #include "uikit/List.h"
 #include "uikit/Tree.h"
+#include "uikit/VirtualList.h"
 #include "uikit/WebBrowser.h"
 
 #include <gtest/gtest.h>
@@ -393,10 +394,50 @@ TEST_F(SkinWindows, PaintMessageDrawsTheShownControls) {
     EXPECT_FALSE(selectedFill) << "faqTabBtn is no longer selected";
 }
 
+TEST_F(SkinWindows, DriverChoosesRowsOfAVirtualListByIndexAndWheel) {
+    Seens log;
+    GalleryWnd wnd(L"GalleryWnd", &log);
+    ASSERT_NE(wnd.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow);
+    auto* rows = wnd.Find<uikit::VirtualList>(L"answer_rows");
+    ASSERT_NE(rows, nullptr);
+    rows->SetRowFactory([](int index) {
+        auto row = std::make_unique<uikit::ListItem>();
+        row->SetName(L"answer" + std::to_wstring(index));
+        row->SetText(L"第" + std::to_wstring(index) + L"条");
+        return row;
+    });
+    rows->SetRowCount(60000);
+    UiDriver ui(wnd);
+    ui.SelectItem(L"answer_rows", 59999);
+    ui.PressKey(uikit::kKeyUp);
+    ui.Wheel(L"answer_rows", 1);
+    EXPECT_EQ(rows->CurSel(), 59998);
+    EXPECT_EQ(rows->ScrollPos(), rows->ScrollRange() - 60) << "one notch up: three rows";
+    Seens expected = {
+        {L"selectchanged", L"answer_rows", 59999},
+        {L"itemclick", L"answer59999", 59999},
+        {L"selectchanged", L"answer_rows", 59998},
+    };
+    EXPECT_EQ(log, expected);
+    EXPECT_THROW(ui.SelectItem(L"answer_rows", 60000), std::logic_error);
+}
+
 TEST_F(SkinWindows, DriverRefusesWhatAUserCouldNotDo) {
     GalleryWnd wnd(L"GalleryWnd");
     ASSERT_NE(wnd.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow);
     UiDriver ui(wnd);
+    // The refusal shows what was on screen.
+    try {
+        ui.Click(L"SendFaqBtn");
+        ADD_FAILURE() << "a hidden button was clicked";
+    } catch (const std::logic_error& e) {
+        std::string what = e.what();
+        EXPECT_EQ(what.rfind("control is hidden: \"SendFaqBtn\" in window GalleryWnd\ncontrols of window GalleryWnd:\n"
+                             "VerticalLayout \"root\" [0,0,400,600]\n", 0), 0u) << what;
+        EXPECT_NE(what.find("\n          Button \"SendFaqBtn\" [0,0,0,0] hidden\n"), std::string::npos) << what;
+        EXPECT_NE(what.find("\n    Button \"okbtn\" [220,555,300,585] text=\"确定\"\n"), std::string::npos) << what;
+        EXPECT_EQ(what.substr(what.find("controls of window GalleryWnd:\n") + 31), ui.DumpTree() );
+    }
     EXPECT_THROW(ui.Click(L"nosuchcontrol"), std::logic_error);
     EXPECT_THROW(ui.Click(L"SendFaqBtn"), std::logic_error) << "hidden";
     EXPECT_THROW(ui.Click(L"webnote"), std::logic_error) << "on a page not shown";

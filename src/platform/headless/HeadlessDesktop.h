@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Clipboard.h"
+#include "platform/Input.h"
 #include "platform/PopupMenu.h"
 #include "platform/TrayIcon.h"
 #include "platform/Types.h"
@@ -52,10 +53,10 @@ constexpr std::uint32_t operator|(EventKind a, EventKind b) {
 }
 constexpr std::uint32_t operator|(std::uint32_t a, EventKind b) { return a | static_cast<std::uint32_t>(b); }
 
-// Modifier keys held in the keyboard state when the event happened.
-constexpr std::uint32_t kModCtrl = 1u;
-constexpr std::uint32_t kModShift = 2u;
-constexpr std::uint32_t kModAlt = 4u;
+// Modifier keys held in the keyboard state when the event happened (DesktopEvent::modifiers).
+using platform::kModAlt;
+using platform::kModCtrl;
+using platform::kModShift;
 
 struct DesktopEvent {
     EventKind kind = EventKind::Key;

@@ -185,14 +185,7 @@ void Record(DesktopEvent event) {
     state.events.push_back(std::move(event));
 }
 
-std::uint32_t HeldModifiers() {
-    const auto& keys = Desktop().keyboard;
-    std::uint32_t modifiers = 0;
-    if (keys[kVkControl] & 0x80) modifiers |= kModCtrl;
-    if (keys[kVkShift] & 0x80) modifiers |= kModShift;
-    if (keys[kVkMenu] & 0x80) modifiers |= kModAlt;
-    return modifiers;
-}
+std::uint32_t HeldModifiers() { return ModifiersOf(Desktop().keyboard); }
 
 std::wstring KeyName(std::uint32_t virtualKey) {
     static const std::map<std::uint32_t, const wchar_t*> names = {

@@ -1,0 +1,55 @@
+// Start at log-on through the Run key and the launcher.
+#include "app/AutoRun.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+#include "platform/RunKey.h"
+#include "text/Encoding.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Unquoted(std::string text) {
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    text.erase(0, first);
+    if (text.front() != '"') {
+        while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+        return text;
+    }
+    const auto close = text.find('"', 1);
+    return text.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+bool RunValueNamesProgram(const std::string& stored, const std::string& programFile) {
+    return !programFile.empty() && SameIgnoringCase(Unquoted(stored), programFile);
+}
+
+int QueryAutoRun() {
+    std::string stored;
+    switch (platform::ReadRunKeyValue(L"quorvin", stored)) {
+    case platform::RunKeyRead::KeyUnavailable:
+        return 255;
+    case platform::RunKeyRead::ValueMissing:
+        return 0;
+    case platform::RunKeyRead::Found:
+        break;
+    }
+    return RunValueNamesProgram(stored, ToAnsi(platform::ModuleFileName())) ? 1 : 0;
+}
+
+int ChangeAutoRun(const std::wstring& programDir, bool enable) {
+    const std::wstring launcher = L"\"" + programDir + L"qvnlaunch.exe\"";
+    platform::StartProcess(launcher + (enable ? L" /registerautorun" : L" /unregisterautorun"));
+    return 1;
+}

@@ -1,0 +1,123 @@
+// Start-up and shutdown.
+#include "app/startup/Startup.h"
+
+#include "app/AppContext.h"
+#include "app/DataLayer.h"
+#include "app/startup/Upgrade.h"
+#include "platform/CrashDump.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageLoop.h"
+#include "platform/Process.h"
+#include "platform/ProgramRuntime.h"
+#include "platform/SingleInstance.h"
+#include "platform/Window.h"
+#include "ui/CLoginWnd.h"
+#include "ui/CMainWnd.h"
+#include "ui/CSyncProgressWnd.h"
+#include "ui/WindowSeams.h"
+
+#include <memory>
+
+namespace {
+
+constexpr std::uint32_t kLoginStyle = platform::kWsPopup | platform::kWsVisible | platform::kWsClipSiblings |
+                                      platform::kWsClipChildren | platform::kWsCaption | platform::kWsSysMenu;
+
+// The rich edit module, COM and OLE for the windows; undone in reverse when the run ends.
+class WindowRuntime {
+public:
+    WindowRuntime() : m_richEdit(platform::LoadRichEditModule()), m_com(platform::InitializeComRuntime()) {}
+    ~WindowRuntime() {
+        if (m_com) platform::UninitializeComRuntime();
+        platform::FreeRichEditModule(m_richEdit);
+    }
+    WindowRuntime(const WindowRuntime&) = delete;
+    WindowRuntime& operator=(const WindowRuntime&) = delete;
+    bool ComReady() const { return m_com; }
+
+private:
+    void* m_richEdit;
+    bool m_com;
+};
+
+// The crash-dump handler from after COM until the entry returns.
+class CrashDumps {
+public:
+    CrashDumps() { platform::InstallCrashDumpHandler(L"."); }
+    ~CrashDumps() { platform::RemoveCrashDumpHandler(); }
+    CrashDumps(const CrashDumps&) = delete;
+    CrashDumps& operator=(const CrashDumps&) = delete;
+};
+
+// Windows arriving later plug into their seams; until then the synchronisation a login decides
+// runs behind the plain progress dialog. The login window is reached through its seam from the
+// windows that may not include it.
+void SetDefaultSeams(CAppContext& app) {
+    ui::WindowSeams& seams = ui::Seams();
+    if (!seams.runSync) {
+        seams.runSync = [&app](platform::NativeWnd owner, ui::SyncKind kind) {
+            return RunSyncWithProgress(app, owner, kind);
+        };
+    }
+    if (!seams.showLogin) {
+        seams.showLogin = [&app](platform::NativeWnd owner, bool autoLogin) {
+            return ShowLoginWindow(app, owner, autoLogin);
+        };
+    }
+}
+
+void RunMainWindow(CAppContext& app) {
+    auto mainWnd = std::make_unique<CMainWnd>(app);
+    g_mainWnd = mainWnd.get();
+    if (mainWnd->Create(platform::kNoWindow, CMainWnd::kTitle, platform::kWsVisible | platform::kWsOverlappedWindow, 0) !=
+        platform::kNoWindow) {
+        mainWnd->CenterWindow();
+        platform::RunMessageLoop();
+    }
+    g_mainWnd = nullptr;
+}
+
+}  // namespace
+
+int RunQuorvin(const StartupOptions& options) {
+    g_app = new CAppContext();
+    g_app->m_programDir = options.programDir.empty() ? platform::ProgramDirectory() : options.programDir;
+    // A database that cannot be opened has been reported; the program goes on without it.
+    InitializeDataLayer(*g_app);
+
+    if (OfferUpgrade(g_app->m_programDir, g_app->m_version)) {
+        const std::wstring installer = InstallerFile(g_app->m_programDir);
+        ShutdownAppContext();
+        platform::StartProcess(installer);
+        return 0;
+    }
+
+    CrashDumps crashDumps;
+    {
+        WindowRuntime runtime;
+        if (!runtime.ComReady()) {
+            ShutdownAppContext();
+            return 0;
+        }
+        // A copy already running keeps the agent; this one ends without a word.
+        if (platform::CreateSingleInstanceEvent(L"QuorVin") != platform::NamedEventResult::Created) {
+            ShutdownAppContext();
+            return 0;
+        }
+
+        if (g_app->m_edits) g_app->m_edits->QueueStartNotice();
+        g_app->m_startingUp = false;
+        SetDefaultSeams(*g_app);
+
+        CLoginWnd login(*g_app);
+        login.SetStartupLogin(true);
+        login.SetAutoLoginAllowed(true);
+        if (login.Create(platform::kNoWindow, L"", kLoginStyle, 0) != platform::kNoWindow) {
+            login.CenterWindow();
+            login.ShowModal();
+        }
+        if (g_app->m_login.loggedIn) RunMainWindow(*g_app);
+        ShutdownAppContext();
+    }
+    return 0;
+}
