@@ -3,6 +3,7 @@
 
 #include "net/XmlReply.h"
 #include "platform/Message.h"
+#include "store/SQLiteDatabase.h"
 #include "store/SQLiteException.h"
 #include "text/Encoding.h"
 
@@ -16,16 +17,16 @@ namespace {
 
 using ImageWanted = std::pair<std::wstring, std::string>;  // reference and expected checksum
 
-void MergeCategory(FaqRepository& repository, int type, const rapidxml::xml_node<>* node) {
-    const int serverId = AttributeInt(node, "id");
+// Each merge step answers false when the database refused a write.
+bool MergeCategory(FaqRepository& repository, int type, const rapidxml::xml_node<>* node) {
+    const int serverId = AttributeId(node, "id");
     const bool deleted = AttributeInt(node, "delflag") == 1;
     FaqInfo* local = repository.FindCategoryByServerId(serverId);
     if (local && deleted) {
-        repository.DeleteCategory(local->id);
-        return;
+        return repository.DeleteCategory(local->id);
     }
     if (deleted || serverId <= 0) {
-        return;
+        return true;
     }
     CategoryValues values;
     values.type = type;
@@ -35,27 +36,27 @@ void MergeCategory(FaqRepository& repository, int type, const rapidxml::xml_node
     if (local) {
         values.parentId = local->parentId;
         values.showOrder = AttributeInt(node, "showorder");
-        repository.UpdateCategory(local->id, values);
-    } else {
-        repository.AddCategory(values);
+        return repository.UpdateCategory(local->id, values);
     }
+    // A category of that name and type is already here: the server's one is not added (its answers
+    // then find no category), which is no failure of the database.
+    return repository.CategoryNameExists(values.name, values.type) || repository.AddCategory(values) != nullptr;
 }
 
-void MergeAnswer(FaqRepository& repository, int type, const rapidxml::xml_node<>* node,
+bool MergeAnswer(FaqRepository& repository, int type, const rapidxml::xml_node<>* node,
                  std::vector<ImageWanted>& images) {
-    const int serverId = AttributeInt(node, "id");
+    const int serverId = AttributeId(node, "id");
     const bool deleted = AttributeInt(node, "delflag") == 1;
     FaqInfo* local = repository.FindAnswerByServerId(serverId);
     if (local && deleted) {
-        repository.DeleteAnswer(local->id);
-        return;
+        return repository.DeleteAnswer(local->id);
     }
     if (deleted || serverId <= 0) {
-        return;
+        return true;
     }
-    const FaqInfo* category = repository.FindCategoryByServerId(AttributeInt(node, "categoryId"));
+    const FaqInfo* category = repository.FindCategoryByServerId(AttributeId(node, "categoryId"));
     if (!local && !category) {
-        return;  // its category is not here
+        return true;  // its category is not here
     }
     AnswerValues values;
     values.showOrder = AttributeInt(node, "showorder");
@@ -70,16 +71,39 @@ void MergeAnswer(FaqRepository& repository, int type, const rapidxml::xml_node<>
         values.important = local->important;
         values.serverId = local->serverId;
         values.type = local->type;
-        repository.UpdateAnswer(local->id, values);
+        if (!repository.UpdateAnswer(local->id, values)) {
+            return false;
+        }
     } else {
         values.parentId = category->id;
         values.serverId = serverId;
         values.type = type;
-        repository.AddAnswer(values);
+        if (!repository.AddAnswer(values)) {
+            return false;
+        }
     }
     if (!values.image.empty()) {
         images.emplace_back(values.image, ToAnsi(values.remark));
     }
+    return true;
+}
+
+// The pieces of a comma-separated id list that are ids (1..2^31-1), joined again.
+std::string ValidIds(const std::string& ids) {
+    std::string valid;
+    size_t start = 0;
+    while (start <= ids.size()) {
+        size_t end = ids.find(',', start);
+        if (end == std::string::npos) {
+            end = ids.size();
+        }
+        const std::string piece = ids.substr(start, end - start);
+        if (ParseId(piece) > 0) {
+            valid += (valid.empty() ? "" : ",") + piece;
+        }
+        start = end + 1;
+    }
+    return valid;
 }
 
 }  // namespace
@@ -87,13 +111,14 @@ void MergeAnswer(FaqRepository& repository, int type, const rapidxml::xml_node<>
 bool IsIdList(const std::string& ids) { return ids.find_first_not_of("0123456789,") == std::string::npos; }
 
 int MergeList(FaqRepository& repository, const AnswerImages* images, int type, const std::string& reply,
-              MergeMode mode) {
+              MergeMode mode, std::string* storeError) {
     const XmlReply xml(reply);
     const rapidxml::xml_node<>* root = xml.Root();
     if (!root) {
         return -1;
     }
     std::vector<ImageWanted> wanted;
+    bool stored = true;
     {
         std::unique_ptr<FaqRepository::WriteBatch> batch;
         if (mode == MergeMode::OneTransaction) {
@@ -101,25 +126,43 @@ int MergeList(FaqRepository& repository, const AnswerImages* images, int type, c
         }
         try {
             if (const auto* cates = root->first_node("cates")) {
-                for (auto* node = cates->first_node("cate"); node; node = node->next_sibling("cate")) {
-                    MergeCategory(repository, type, node);
+                for (auto* node = cates->first_node("cate"); node && stored; node = node->next_sibling("cate")) {
+                    stored = MergeCategory(repository, type, node);
                 }
             }
             if (const auto* faqs = root->first_node("faqs")) {
-                for (auto* node = faqs->first_node("faq"); node; node = node->next_sibling("faq")) {
-                    MergeAnswer(repository, type, node, wanted);
+                for (auto* node = faqs->first_node("faq"); node && stored; node = node->next_sibling("faq")) {
+                    stored = MergeAnswer(repository, type, node, wanted);
                 }
             }
             const auto* quick = root->first_node("quickAnswerIds");
             const auto* ids = quick ? quick->first_attribute("ids") : nullptr;
             // Anything but digits and commas is not a list the server sends; it changes nothing.
-            if (ids && IsIdList(std::string(ids->value(), ids->value_size()))) {
-                repository.ApplyServerShortcuts(FromAnsi(std::string(ids->value(), ids->value_size())));
+            if (stored && ids && IsIdList(std::string(ids->value(), ids->value_size()))) {
+                stored = repository.ApplyServerShortcuts(FromAnsi(ValidIds(std::string(ids->value(), ids->value_size()))));
             }
         } catch (const sqlw::SQLiteException& error) {
-            // The merge stops; what was written so far is kept, as row-by-row writing would.
             error.Print();
+            stored = false;
         }
+        if (!stored && storeError && repository.Database()) {
+            *storeError = repository.Database()->ErrorMessage();
+        }
+        if (batch) {
+            if (stored) {
+                stored = batch->Commit();
+                if (!stored && storeError && repository.Database()) {
+                    *storeError = repository.Database()->ErrorMessage();
+                }
+            } else {
+                batch->Rollback();
+            }
+        }
+    }
+    if (!stored) {
+        // The tree already shows what the database did not keep.
+        repository.LoadKnowledgeBase();
+        return kMergeNotStored;
     }
     if (images) {
         for (const auto& [reference, checksum] : wanted) {
@@ -144,15 +187,36 @@ bool Uploads(const FaqInfo& node, bool admin) {
     return node.serverId <= 0 && (node.type == kPrivateType || admin);
 }
 
-bool Merge(const SyncJob& job, int type, const std::string& reply) {
-    if (reply.empty()) {
-        return false;
-    }
+// Merges one list into the result: up to date when merged, and when the database refused it, why.
+void Merge(const SyncJob& job, int type, const std::string& reply, SyncResult& result, bool& upToDate,
+           bool& notStored) {
     std::unique_lock<std::mutex> lock;
     if (job.databaseLock) {
         lock = std::unique_lock<std::mutex>(*job.databaseLock);
     }
-    return MergeList(job.repository, nullptr, type, reply) == 1;
+    std::string error;
+    const int merged = MergeList(job.repository, nullptr, type, reply, MergeMode::OneTransaction, &error);
+    upToDate = merged == 1;
+    notStored = merged == kMergeNotStored;
+    if (notStored && result.storeError.empty()) {
+        result.storeError = error;
+    }
+}
+
+// Whether the file takes a write now: the row `id` is written back unchanged and committed. A locked,
+// read-only, full or damaged file refuses it; `error` then receives the database's message.
+bool TakesWrites(FaqRepository& repository, const char* table, const char* key, int id, std::string& error) {
+    const std::string sql =
+        std::string("update ") + table + " set ServerId=ServerId where " + key + "=" + std::to_string(id);
+    try {
+        repository.ExecuteCounting(sql);
+        return repository.Database() != nullptr;
+    } catch (const sqlw::SQLiteException& refused) {
+        if (error.empty()) {
+            error = refused.Message();
+        }
+        return false;
+    }
 }
 
 void Step(const SyncJob& job) {
@@ -201,27 +265,54 @@ SyncResult SyncKnowledgeBase(const SyncJob& job) {
     result.privateUpToDate = privateSince.empty();
     result.publicUpToDate = publicSince.empty();
     if (!privateReply.empty()) {
-        result.privateUpToDate = Merge(job, kPrivateType, privateReply);
+        Merge(job, kPrivateType, privateReply, result, result.privateUpToDate, result.privateNotStored);
         Step(job);
     }
     if (!publicReply.empty()) {
-        result.publicUpToDate = Merge(job, kPublicType, publicReply);
+        Merge(job, kPublicType, publicReply, result, result.publicUpToDate, result.publicNotStored);
         Step(job);
     }
 
+    // A row whose server id cannot be stored stays local and would go up again with every later
+    // run: nothing is uploaded unless the file takes writes, and uploading stops when it no longer does.
+    bool writable = categoriesToUpload.empty() && answersToUpload.empty();
+    if (!writable) {
+        writable = !categoriesToUpload.empty() ? TakesWrites(repository, "T_Cate_Info", "CateId",
+                                                             categoriesToUpload.front(), result.storeError)
+                                               : TakesWrites(repository, "T_Faq_Info", "FaqId",
+                                                             answersToUpload.front(), result.storeError);
+    }
+    const auto count = [&](const ChangeReply& reply) {
+        reply.uploaded ? ++result.uploaded : ++result.uploadFailures;
+        if (reply.notStored) {
+            writable = false;
+            if (result.storeError.empty() && repository.Database()) {
+                result.storeError = repository.Database()->ErrorMessage();
+            }
+        }
+    };
     // Rows merged above may have gone, and the upload list was taken before the merge.
     for (int id : categoriesToUpload) {
         if (const FaqInfo* category = repository.FindCategory(id); category && Uploads(*category, admin)) {
-            job.edits.AddCategory(*category).result == 1 ? ++result.uploaded : ++result.uploadFailures;
+            if (writable) {
+                count(job.edits.AddCategory(*category));
+            } else {
+                ++result.uploadFailures;
+            }
         }
         Step(job);
     }
     for (int id : answersToUpload) {
         if (const FaqInfo* answer = repository.FindAnswer(id); answer && Uploads(*answer, admin)) {
-            job.edits.AddAnswer(*answer).result == 1 ? ++result.uploaded : ++result.uploadFailures;
+            if (writable) {
+                count(job.edits.AddAnswer(*answer));
+            } else {
+                ++result.uploadFailures;
+            }
         }
         Step(job);
     }
+    result.uploadsNotStored = !writable;
     if (job.images) {
         std::vector<std::pair<std::wstring, std::string>> images;
         for (const auto& [id, answer] : repository.Answers()) {

@@ -20,10 +20,15 @@ using platform::kWmSyncDone;
 // (thousands of commits make a first download take minutes; kept to measure the difference).
 enum class MergeMode { OneTransaction, RowByRow };
 
+// MergeList's answer when the database refused a write (locked, read-only, full or damaged file).
+constexpr int kMergeNotStored = -2;
+
 // Merges one list reply (in GBK) of type `type` into the repository. Images of merged answers are
-// fetched afterwards when `images` is given. 1, or -1 without `root`.
+// fetched afterwards when `images` is given. 1; -1 without `root`; kMergeNotStored when a write was
+// refused: the merge stops there and, in one transaction, keeps nothing of the list; `storeError`
+// (when given) then receives the database's message.
 int MergeList(FaqRepository& repository, const AnswerImages* images, int type, const std::string& reply,
-              MergeMode mode = MergeMode::OneTransaction);
+              MergeMode mode = MergeMode::OneTransaction, std::string* storeError = nullptr);
 
 // Whether `ids` is a list the server may send as quick-answer ids: digits and commas only.
 bool IsIdList(const std::string& ids);
@@ -44,8 +49,15 @@ struct SyncResult {
     // last-synchronised time of that type advance.
     bool privateUpToDate = false;
     bool publicUpToDate = false;
-    int uploaded = 0;        // rows the server accepted
-    int uploadFailures = 0;  // rows it refused or that could not be sent
+    // Per type: the list arrived but the database refused to store it.
+    bool privateNotStored = false;
+    bool publicNotStored = false;
+    // The database's message for the first refused write (or refused upload check).
+    std::string storeError;
+    int uploaded = 0;        // rows the server accepted and that are now marked as uploaded
+    int uploadFailures = 0;  // rows it refused, that could not be sent, or that were held back
+    // Uploading was held back or stopped because the database did not take writes.
+    bool uploadsNotStored = false;
 };
 
 // Everything a run uses. `databaseLock`, when given, is held while a list is merged, so that the

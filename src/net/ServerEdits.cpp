@@ -29,7 +29,7 @@ ChangeReply ParseChangeReply(const std::string& text) {
         return reply;
     }
     reply.result = xml.ChildInt("return");
-    reply.serverId = xml.ChildInt("serverid");
+    reply.serverId = ParseId(xml.ChildText("serverid"));
     reply.errinfo = FromAnsi(xml.ChildText("errinfo"));
     reply.updateTime = xml.ChildText("updatetime");
     return reply;
@@ -72,8 +72,10 @@ ChangeReply ServerEdits::AddCategory(const FaqInfo& category, const RequestSende
     const FieldMap fields = m_session.ComposeFields(
         Pair("showorder", category.showOrder) + Pair("type", category.type), {{"categoryName", category.name}});
     ChangeReply reply = Send(kAddCategoryPath, fields, send);
-    if (reply.serverId > 0 && reply.result == 1) {
-        m_repository.StampCategory(category.id, reply.serverId);
+    // An id another row already has would make two rows one on the server.
+    if (reply.serverId > 0 && reply.result == 1 && !m_repository.FindCategoryByServerId(reply.serverId)) {
+        reply.uploaded = m_repository.StampCategory(category.id, reply.serverId);
+        reply.notStored = !reply.uploaded;
     }
     return reply;
 }
@@ -98,8 +100,9 @@ ChangeReply ServerEdits::AddAnswer(const FaqInfo& answer, const RequestSender& s
             Pair("type", answer.type),
         {{"answer", answer.name}, {"question", answer.question}, {"img", image}});
     ChangeReply reply = Send(kAddAnswerPath, fields, send);
-    if (reply.serverId > 0 && reply.result == 1) {
-        m_repository.StampAnswer(answer.id, reply.serverId);
+    if (reply.serverId > 0 && reply.result == 1 && !m_repository.FindAnswerByServerId(reply.serverId)) {
+        reply.uploaded = m_repository.StampAnswer(answer.id, reply.serverId);
+        reply.notStored = !reply.uploaded;
     }
     return reply;
 }

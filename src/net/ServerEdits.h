@@ -14,9 +14,15 @@ namespace net {
 // The server's reply to a change.
 struct ChangeReply {
     int result = -1;        // `return`: 1 accepted, -1 refused or no `root`, 0 when the element is missing
-    int serverId = 0;       // adds only
+    int serverId = 0;       // adds only: 0 unless an id in 1..2^31-1
     std::wstring errinfo;
     std::string updateTime;
+    // Adds only: the row is now marked as uploaded under `serverId`. Not when the server refused,
+    // sent no usable id or one that another local row already has, or the mark was not stored.
+    bool uploaded = false;
+    // Adds only: the server took the row but the database did not keep the mark; the row stays
+    // local (the server now has a copy that the next upload would repeat).
+    bool notStored = false;
 };
 
 // `text` in the ANSI code page (or plain ASCII, as queued replies are read).

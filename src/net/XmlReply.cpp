@@ -2,10 +2,69 @@
 #include "net/XmlReply.h"
 
 #include <cstdlib>
+#include <string>
 
 namespace net {
 
-XmlReply::XmlReply(const std::string& text) : m_buffer(text.begin(), text.end()) {
+namespace {
+
+// The position just past the first `end` at or after `from`; the end of the text when there is none.
+size_t SkipPast(const std::string& text, size_t from, const char* end) {
+    const size_t found = text.find(end, from);
+    return found == std::string::npos ? text.size() : found + std::char_traits<char>::length(end);
+}
+
+bool StartsAt(const std::string& text, size_t at, const char* prefix) {
+    return text.compare(at, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+}  // namespace
+
+bool NestsDeeperThan(const std::string& text, int limit) {
+    int depth = 0;
+    size_t i = text.find('<');
+    while (i < text.size()) {
+        if (StartsAt(text, i, "<!--")) {
+            i = SkipPast(text, i + 4, "-->");
+        } else if (StartsAt(text, i, "<![CDATA[")) {
+            i = SkipPast(text, i + 9, "]]>");
+        } else if (StartsAt(text, i, "<?")) {
+            i = SkipPast(text, i + 2, "?>");
+        } else if (StartsAt(text, i, "<!")) {
+            i = SkipPast(text, i + 2, ">");
+        } else if (StartsAt(text, i, "</")) {
+            depth = depth > 0 ? depth - 1 : 0;
+            i = SkipPast(text, i + 2, ">");
+        } else {
+            // An element's start tag: up to the first '>' outside quotes; "/>" closes it at once.
+            char quote = 0;
+            size_t j = i + 1;
+            for (; j < text.size(); ++j) {
+                const char c = text[j];
+                if (quote) {
+                    quote = c == quote ? 0 : quote;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            const bool empty = j < text.size() && text[j - 1] == '/' && j - 1 > i;
+            if (!empty && ++depth > limit) {
+                return true;
+            }
+            i = j + 1;
+        }
+        i = text.find('<', i);
+    }
+    return false;
+}
+
+XmlReply::XmlReply(const std::string& text) {
+    if (NestsDeeperThan(text, kMaxReplyDepth)) {
+        return;
+    }
+    m_buffer.assign(text.begin(), text.end());
     m_buffer.push_back('\0');
     try {
         m_document.parse<rapidxml::parse_default>(m_buffer.data());
@@ -33,6 +92,16 @@ std::string AttributeText(const rapidxml::xml_node<>* node, const char* name) {
 int AttributeInt(const rapidxml::xml_node<>* node, const char* name) {
     return std::atoi(AttributeText(node, name).c_str());
 }
+
+int ParseId(const std::string& text) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    const long long value = std::stoll(text);
+    return value <= 0x7fffffff ? static_cast<int>(value) : 0;
+}
+
+int AttributeId(const rapidxml::xml_node<>* node, const char* name) { return ParseId(AttributeText(node, name)); }
 
 std::string ContentText(const rapidxml::xml_node<>* node) {
     for (const rapidxml::xml_node<>* child = node->first_node(); child; child = child->next_sibling()) {

@@ -211,23 +211,48 @@ FaqRepository::WriteBatch::WriteBatch(FaqRepository& repository) : m_repository(
 }
 
 FaqRepository::WriteBatch::~WriteBatch() {
-    if (--m_repository.m_batchDepth > 0 || !m_repository.m_batchOpen) {
-        return;
+    if (!m_ended) {
+        Commit();
     }
-    m_repository.m_batchOpen = false;
-    if (!m_repository.HasDatabase()) {
-        return;
+}
+
+bool FaqRepository::WriteBatch::Commit() {
+    if (m_ended) {
+        return true;
+    }
+    m_ended = true;
+    FaqRepository& repository = m_repository;
+    if (--repository.m_batchDepth > 0) {
+        return true;
+    }
+    const bool abandoned = repository.m_batchAbandoned;
+    repository.m_batchAbandoned = false;
+    if (!repository.m_batchOpen) {
+        return !abandoned;
+    }
+    repository.m_batchOpen = false;
+    if (!repository.HasDatabase()) {
+        return false;
     }
     try {
-        Execute(*m_repository.m_db, "COMMIT");
+        Execute(*repository.m_db, abandoned ? "ROLLBACK" : "COMMIT");
+        return !abandoned;
     } catch (const SQLiteException& error) {
         error.Print();
-        try {
-            // Never leave the connection inside a transaction that nobody will end.
-            Execute(*m_repository.m_db, "ROLLBACK");
-        } catch (const SQLiteException& rollbackError) {
-            rollbackError.Print();
-        }
+    }
+    try {
+        // Never leave the connection inside a transaction that nobody will end.
+        Execute(*repository.m_db, "ROLLBACK");
+    } catch (const SQLiteException& rollbackError) {
+        rollbackError.Print();
+    }
+    return false;
+}
+
+void FaqRepository::WriteBatch::Rollback() {
+    if (!m_ended) {
+        m_repository.m_batchAbandoned = true;
+        Commit();
     }
 }
 
@@ -757,10 +782,16 @@ int FaqRepository::RemoveForeignRows() {
         deleted += Execute(*m_db, "delete from T_Faq_Info where CreateUser <> ? and length(CreateUser) > 0", {company});
         deleted +=
             Execute(*m_db, "delete from T_Cate_Info where CreateUser <> ? and length(CreateUser) > 0", {company});
-        deleted +=
-            Execute(*m_db, "delete from T_Faq_Info where FaqType = 2 and (remark2 <> ? or remark2 is null)", {user});
-        deleted +=
-            Execute(*m_db, "delete from T_Cate_Info where CateType = 2 and (remark2 <> ? or remark2 is null)", {user});
+        // Private rows written while nobody was logged in (no company, never uploaded) carry no user
+        // id yet; they are the agent's own and the next synchronisation uploads them.
+        deleted += Execute(*m_db,
+                           "delete from T_Faq_Info where FaqType = 2 and (remark2 <> ? or remark2 is null)"
+                           " and (ServerId > 0 or length(CreateUser) > 0)",
+                           {user});
+        deleted += Execute(*m_db,
+                           "delete from T_Cate_Info where CateType = 2 and (remark2 <> ? or remark2 is null)"
+                           " and (ServerId > 0 or length(CreateUser) > 0)",
+                           {user});
     } catch (const SQLiteException&) {
         // Rows already deleted must still leave the tree.
     }
@@ -869,13 +900,15 @@ bool FaqRepository::StampCategory(int cateId, int newServerId) {
     const std::string user = Text(m_login.userId);
     try {
         if (newServerId > 0) {
+            ExecuteNoted(Touches::Categories, 0, "update T_Cate_Info set ServerId=?,CreateUser=?,remark2=?" + where,
+                         {newServerId, company, user});
+            // Only a stored id makes the row uploaded: a row the tree calls uploaded but the file does
+            // not would be uploaded again after the next load.
             if (FaqInfo* category = FindCategory(cateId)) {
                 EraseIndexEntry(m_categoriesByServerId, category->serverId, category);
                 category->serverId = newServerId;
                 m_categoriesByServerId[newServerId] = category;
             }
-            ExecuteNoted(Touches::Categories, 0, "update T_Cate_Info set ServerId=?,CreateUser=?,remark2=?" + where,
-                         {newServerId, company, user});
         } else {
             ExecuteNoted(Touches::Categories, 0, "update T_Cate_Info set   CreateUser=?,remark2=?" + where,
                          {company, user});
@@ -895,13 +928,15 @@ bool FaqRepository::StampAnswer(int faqId, int newServerId) {
     const std::string user = Text(m_login.userId);
     try {
         if (newServerId > 0) {
+            ExecuteNoted(Touches::OneAnswer, faqId, "update T_Faq_Info set ServerId=?, CreateUser=?,remark2=?" + where,
+                         {newServerId, company, user});
+            // Only a stored id makes the row uploaded: a row the tree calls uploaded but the file does
+            // not would be uploaded again after the next load.
             if (FaqInfo* answer = FindAnswer(faqId)) {
                 EraseIndexEntry(m_answersByServerId, answer->serverId, answer);
                 answer->serverId = newServerId;
                 m_answersByServerId[newServerId] = answer;
             }
-            ExecuteNoted(Touches::OneAnswer, faqId, "update T_Faq_Info set ServerId=?, CreateUser=?,remark2=?" + where,
-                         {newServerId, company, user});
         } else {
             ExecuteNoted(Touches::OneAnswer, faqId, "update T_Faq_Info set  CreateUser=?,remark2=?" + where,
                          {company, user});

@@ -78,8 +78,16 @@ public:
         WriteBatch(const WriteBatch&) = delete;
         WriteBatch& operator=(const WriteBatch&) = delete;
 
+        // Ends the batch now; false when the database did not keep its writes (they are rolled back).
+        // A nested batch leaves the ending to the outer one and answers true.
+        bool Commit();
+        // Ends the batch keeping none of its writes (a nested one makes the outer batch do so); the
+        // caller reloads the tree, which still shows them.
+        void Rollback();
+
     private:
         FaqRepository& m_repository;
+        bool m_ended = false;
     };
 
     // --- the tree -------------------------------------------------------------------------------
@@ -183,6 +191,7 @@ private:
     std::unique_ptr<SearchIndex> m_searchIndex;
     int m_batchDepth = 0;
     bool m_batchOpen = false;
+    bool m_batchAbandoned = false;  // a batch asked for its writes to be dropped
 
     std::unique_ptr<FaqInfo> m_publicRoot;
     std::unique_ptr<FaqInfo> m_privateRoot;

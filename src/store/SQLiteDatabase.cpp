@@ -28,6 +28,9 @@ SQLiteDatabase::SQLiteDatabase(const std::string& fileName) {
         throw SQLiteException(message, kFile, kSiteOpen, code);
     }
     sqlite3_extended_result_codes(db, 1);
+    // The program and the command-line tool write the same file: a write that meets the other's
+    // lock waits for it instead of failing at once.
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
     m_db = db;
     m_fileName = fileName;
 }
@@ -53,6 +56,12 @@ void SQLiteDatabase::Close() {
     }
     m_db = nullptr;
     m_fileName.clear();
+}
+
+void SQLiteDatabase::SetBusyTimeout(int milliseconds) {
+    if (m_db) {
+        sqlite3_busy_timeout(m_db, milliseconds);
+    }
 }
 
 int SQLiteDatabase::Changes() const {

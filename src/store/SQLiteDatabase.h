@@ -18,6 +18,11 @@ public:
     // Closes an open connection (throws with site 120 when SQLite refuses); a closed one is left alone.
     void Close();
 
+    // How long a statement waits for another connection's lock on the file before failing busy.
+    static constexpr int kBusyTimeoutMs = 5000;
+    // Another wait (tests keep theirs short); 0 fails at once.
+    void SetBusyTimeout(int milliseconds);
+
     sqlite3* Handle() const { return m_db; }
     const std::string& FileName() const { return m_fileName; }
     bool IsOpen() const { return m_db != nullptr; }

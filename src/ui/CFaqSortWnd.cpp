@@ -27,6 +27,7 @@
 #include "uikit/Edit.h"
 #include "uikit/Label.h"
 #include "uikit/List.h"
+#include "uikit/VirtualList.h"
 #include "uikit/WebBrowser.h"
 
 #include <iostream>
@@ -106,7 +107,7 @@ void CFaqSortWnd::BindControls() {
     m_searchEdit = Bind<uikit::Edit>(L"searchFaqEdit");
     m_searchBtn = Bind<uikit::Button>(L"searchTreeFaqBtn");
     m_importBtn = Bind<uikit::Button>(L"importbtn");
-    m_list = Bind<uikit::List>(L"faq_listtree");
+    m_list = Bind<uikit::VirtualList>(L"faq_listtree");
     m_registerTip = Bind<uikit::Control>(L"registertip");
     m_registerBtn = Bind<uikit::Button>(L"btnRegister");
     m_webNote = Bind<uikit::WebBrowser>(L"webnote");
@@ -133,6 +134,7 @@ void CFaqSortWnd::InitWindow() {
     }
     BindControls();
     if (m_webNote) m_webNote->SetExternal(this);
+    if (m_list) m_list->SetRowFactory([this](int row) { return MakeRow(row); });
     if (m_tags) m_tags->SetFixedHeight(m_app.m_tagHeight > 0 ? m_app.m_tagHeight : kDefaultTagBarHeight);
     const int first = RebuildTags(false);
     if (first > 0) {
@@ -190,10 +192,7 @@ void CFaqSortWnd::ShowCategory(int categoryId) {
     ListRows(std::move(ids), {}, 0);
 }
 
-void CFaqSortWnd::ShowCurrentCategory() {
-    SetSearchButtonImage(kSearchImage);
-    ShowCategory(CurrentCategory());
-}
+void CFaqSortWnd::ShowCurrentCategory() { ShowCategory(CurrentCategory()); }
 
 void CFaqSortWnd::ShowSearch(const std::wstring& keyword) {
     SetSearchButtonImage(kClearImage);
@@ -224,8 +223,15 @@ void CFaqSortWnd::ListRows(std::vector<int> ids, std::vector<const FaqInfo*> sea
     m_searchRows = std::move(searchRows);
     UpdateCaption();
     if (!m_list) return;
-    m_list->RemoveAll();
-    for (int row = 0; row < ListedCount(); ++row) m_list->Add(MakeRow(row));
+    m_list->SetRowCount(ListedCount());
+    if (select >= 0 && select < ListedCount()) m_list->SelectItem(select, false);
+}
+
+void CFaqSortWnd::RefreshRows(int select) {
+    UpdateCaption();
+    if (!m_list) return;
+    // The rows keep their place on screen; their texts and numbers are made anew.
+    m_list->RefreshRows(ListedCount());
     if (select >= 0 && select < ListedCount()) m_list->SelectItem(select, false);
 }
 
@@ -262,14 +268,14 @@ void CFaqSortWnd::RemoveRow(int row) {
     int select = selected > row ? selected - 1 : selected;
     if (select >= ListedCount()) select = ListedCount() - 1;
     // Every row after it is renumbered.
-    ListRows(std::move(m_rowIds), std::move(m_searchRows), select);
+    RefreshRows(select);
 }
 
 void CFaqSortWnd::AppendRow(const FaqInfo& answer) {
     const int selected = m_list ? m_list->CurSel() : -1;
     m_rowIds.push_back(answer.id);
     if (m_searching) m_searchRows.push_back(&answer);
-    ListRows(std::move(m_rowIds), std::move(m_searchRows), selected);
+    RefreshRows(selected);
 }
 
 FaqInfo* CFaqSortWnd::SelectedAnswer() const {
@@ -454,7 +460,7 @@ void CFaqSortWnd::Receive(const FaqCateParam& change) {
     if (reaction & kReactAppendRow && record) AppendRow(*record);
     if (reaction & kReactRefreshRow && record) {
         // The row is made anew from the record's new texts.
-        ListRows(std::move(m_rowIds), std::move(m_searchRows), m_list ? m_list->CurSel() : -1);
+        RefreshRows(m_list ? m_list->CurSel() : -1);
     }
     if (reaction & kReactRemoveRow && record) RemoveRow(RowOf(record->id));
     // A deleted answer is announced before the repository lets it go: it no longer counts.
@@ -467,7 +473,7 @@ void CFaqSortWnd::Receive(const FaqCateParam& change) {
 void CFaqSortWnd::Notify(uikit::Notification& n) {
     if (!n.sender) return;
     const std::wstring& name = n.sender->Name();
-    if (n.type == L"click") {
+    if (n.type == uikit::kNotifyClick) {
         if (name == L"SendFaqBtn") {
             Deliver(static_cast<int>(n.sender->Tag()), true, true);
         } else if (n.sender == m_settingBtn) {
@@ -493,7 +499,7 @@ void CFaqSortWnd::Notify(uikit::Notification& n) {
         }
         return;
     }
-    if (n.type == L"textchanged" && n.sender == m_searchEdit) {
+    if (n.type == uikit::kNotifyTextChanged && n.sender == m_searchEdit) {
         if (m_searchEdit->Text().empty()) {
             ShowCurrentCategory();
             m_searchEdit->SelectAll();
@@ -502,20 +508,20 @@ void CFaqSortWnd::Notify(uikit::Notification& n) {
         }
         return;
     }
-    if (n.type == L"selectchanged") {
+    if (n.type == uikit::kNotifySelectChanged) {
         if (n.sender == m_faqTab && m_faqTab->IsSelected()) ShowKnowledgeTab();
         if (n.sender == m_noteTab && m_noteTab->IsSelected()) OnNoteTab();
         return;
     }
-    if (n.type == L"link" && n.sender == m_userInfo) {
+    if (n.type == uikit::kNotifyLink && n.sender == m_userInfo) {
         OnUserInfoLink();
         return;
     }
     auto* row = dynamic_cast<CFaqListItemUI*>(n.sender);
     if (!row) return;
-    if (n.type == L"itemdbclick" && m_mode == FaqWndMode::Docked) {
+    if (n.type == uikit::kNotifyItemDbClick && m_mode == FaqWndMode::Docked) {
         Deliver(static_cast<int>(row->Tag()), false, false);
-    } else if (n.type == L"itemrclick") {
+    } else if (n.type == uikit::kNotifyItemRClick) {
         row->Select();
         ShowAnswerMenu();
     }

@@ -26,11 +26,11 @@ namespace uikit {
 class Button;
 class Edit;
 class Label;
-class List;
 class ListElement;
 class Option;
 class RichLabel;
 class TabLayout;
+class VirtualList;
 class WebBrowser;
 }  // namespace uikit
 
@@ -113,7 +113,10 @@ private:
     void ShowSearch(const std::wstring& keyword);
     // Lists the search again while searching, the current category otherwise.
     void ListAgain();
+    // A new listing, scrolled to the top with row `select` selected.
     void ListRows(std::vector<int> ids, std::vector<const FaqInfo*> searchRows, int select);
+    // The same listing after rows came or went: kept where it was scrolled to.
+    void RefreshRows(int select);
     void RemoveRow(int row);
     void AppendRow(const FaqInfo& answer);
     int RowOf(int faqId) const;
@@ -166,7 +169,7 @@ private:
     uikit::Edit* m_searchEdit = nullptr;
     uikit::Button* m_searchBtn = nullptr;
     uikit::Button* m_importBtn = nullptr;
-    uikit::List* m_list = nullptr;
+    uikit::VirtualList* m_list = nullptr;
     uikit::Control* m_registerTip = nullptr;
     uikit::Button* m_registerBtn = nullptr;
     uikit::Button* m_minBtn = nullptr;

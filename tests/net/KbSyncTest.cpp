@@ -53,6 +53,30 @@ TEST_F(KbSyncTest, FirstUploadThenDownloadOnAnotherFolder) {
     EXPECT_NE(again.out.find("nothing to do"), std::string::npos);
 }
 
+TEST_F(KbSyncTest, PrivateRowsWrittenBeforeTheFirstLoginAreUploaded) {
+    const struct {
+        const char* account;
+        const char* extra;
+        const char* decision;
+    } cases[] = {
+        {"--user alice@acme --password alice-pw", "", "synchronisation"},
+        {"--user acme --password admin-pw", " --first-upload private", "first upload"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        qvtest::TempDir dir;
+        const std::string dbArg = "--db " + ShellQuote(qvtest::MakeFaqDb(dir));
+        ASSERT_EQ(RunKb(m_server.BaseUrl(), dir, "add-category " + dbArg + " " + ShellQuote("草稿")).exitCode, 0);
+        ASSERT_EQ(RunKb(m_server.BaseUrl(), dir, "add-answer " + dbArg + " 1 " + ShellQuote("稍等")).exitCode, 0);
+
+        const ShellRun sync = RunKb(m_server.BaseUrl(), dir, "sync " + dbArg + " " + c.account + c.extra);
+        ASSERT_EQ(sync.exitCode, 0) << sync.err;
+        EXPECT_NE(sync.out.find(c.decision), std::string::npos) << sync.out;
+        EXPECT_NE(sync.out.find("uploaded: 2, not uploaded: 0, categories: 1, answers: 1"), std::string::npos)
+            << sync.out;
+    }
+}
+
 TEST_F(KbSyncTest, RefusalAndTransportFailureExitNonZero) {
     qvtest::TempDir dir;
     const std::string db = "--db " + ShellQuote(qvtest::MakeFaqDb(dir));

@@ -339,23 +339,26 @@ TEST_F(RepositoryTest, RemoveForeignRowsKeepsOwnAndLoggedOutRows) {
                     " (4, '我的私有', 2, 4, 'new''co', 'me'),"
                     " (5, '未登录公共', 1, 5, '', ''),"
                     " (6, '未登录私有', 2, 5, '', ''),"
-                    " (7, '无主私有', 2, 5, NULL, NULL);");
+                    " (7, '无主私有', 2, 5, NULL, NULL);"
+                    "insert into T_Faq_Info (FaqId, Name, FaqType, ParentId, CreateUser, remark2, ServerId) values"
+                    " (8, '已上传无主', 2, 5, '', 'other', 77);");
     m_repo.LoadKnowledgeBase();
 
     // Not logged in: nothing happens.
     EXPECT_EQ(m_repo.RemoveForeignRows(), 0);
-    EXPECT_EQ(Count("T_Faq_Info"), 7);
+    EXPECT_EQ(Count("T_Faq_Info"), 8);
 
-    // A quote in the ids is data, not SQL.
+    // A quote in the ids is data, not SQL. Private rows never uploaded and written while logged
+    // out stay for the next synchronisation to upload as this agent's.
     LogIn(L"me", L"new'co");
-    EXPECT_EQ(m_repo.RemoveForeignRows(), 1 + 1 + 3 + 1);
+    EXPECT_EQ(m_repo.RemoveForeignRows(), 1 + 1 + 2 + 1);
 
     EXPECT_EQ(Column("select Name from T_Cate_Info order by CateId", "Name"),
               (std::vector<std::string>{"本公司公共", "我的私有", "未登录公共"}));
     EXPECT_EQ(Column("select Name from T_Faq_Info order by FaqId", "Name"),
-              (std::vector<std::string>{"本公司公共", "我的私有", "未登录公共"}));
+              (std::vector<std::string>{"本公司公共", "我的私有", "未登录公共", "未登录私有", "无主私有"}));
     // The tree was reloaded.
-    EXPECT_EQ(m_repo.Answers().size(), 3u);
+    EXPECT_EQ(m_repo.Answers().size(), 5u);
     EXPECT_EQ(m_repo.FindCategory(1), nullptr);
     EXPECT_EQ(m_repo.RemoveForeignRows(), 0);
 }

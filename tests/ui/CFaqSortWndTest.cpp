@@ -11,6 +11,9 @@
 #include "store/SQLiteStatement.h"
 #include "support/UiDriver.h"
 #include "ui/CFaqSortWnd.h"
+#include "ui/CLoginWnd.h"
+#include "ui/CMainWnd.h"
+#include "ui/CSyncProgressWnd.h"
 #include "ui/FaqChanges.h"
 #include "ui/UiIds.h"
 #include "ui/WindowSeams.h"
@@ -20,15 +23,17 @@
 #include "ui/widgets/CTagUIContainer.h"
 #include "uikit/Edit.h"
 #include "uikit/Label.h"
-#include "uikit/List.h"
+#include "uikit/VirtualList.h"
 #include "uikit/WebBrowser.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,9 +91,9 @@ protected:
 
     static std::vector<std::wstring> RowTexts(CFaqSortWnd& wnd) {
         std::vector<std::wstring> texts;
-        auto* list = wnd.Find<uikit::List>(L"faq_listtree");
-        for (int row = 0; list && row < list->Count(); ++row) {
-            auto* item = dynamic_cast<ui::CFaqListItemUI*>(list->ElementAt(row));
+        auto* list = wnd.Find<uikit::VirtualList>(L"faq_listtree");
+        for (int row = 0; list && row < list->RowCount(); ++row) {
+            auto* item = dynamic_cast<ui::CFaqListItemUI*>(list->RowAt(row));
             if (!item) continue;
             texts.push_back(item->NumberLabel()->Text() + item->QuestionLabel()->Text() + L"|" +
                             item->TextLabel()->Text());
@@ -97,7 +102,7 @@ protected:
     }
 
     static ui::CFaqListItemUI& Row(CFaqSortWnd& wnd, int row) {
-        auto* item = dynamic_cast<ui::CFaqListItemUI*>(wnd.Find<uikit::List>(L"faq_listtree")->ElementAt(row));
+        auto* item = dynamic_cast<ui::CFaqListItemUI*>(wnd.Find<uikit::VirtualList>(L"faq_listtree")->RowAt(row));
         if (!item) throw std::logic_error("no such row");
         return *item;
     }
@@ -202,7 +207,7 @@ TEST_F(FaqSortWndTest, ChoosingATagListsItsAnswersNumbered) {
     EXPECT_EQ(rows[2], L"03. [图] | 回复3");
     EXPECT_EQ(rows[8], L"09. | 回复9");
     EXPECT_EQ(rows[9], L"10. | 回复10");
-    EXPECT_EQ(driver.Get<uikit::List>(L"faq_listtree").CurSel(), 0);
+    EXPECT_EQ(driver.Get<uikit::VirtualList>(L"faq_listtree").CurSel(), 0);
 
     // Labels are as wide as their texts; an empty question takes one pixel.
     ui::CFaqListItemUI& second = Row(*panel, 1);
@@ -212,6 +217,32 @@ TEST_F(FaqSortWndTest, ChoosingATagListsItsAnswersNumbered) {
     EXPECT_EQ(Row(*panel, 0).QuestionLabel()->FixedWidth(), 1);
     EXPECT_EQ(Row(*panel, 2).NumberLabel()->FixedWidth(), 4 * 7 + 12 + 3 * 7);
     EXPECT_EQ(second.TextLabel()->ToolTip(), L"回复2");
+}
+
+TEST_F(FaqSortWndTest, LongCategoryMakesRowsOnlyForTheScreen) {
+    FaqInfo* big = AddCategory(L"大全");
+    {
+        FaqRepository::WriteBatch batch(App().m_repository);
+        for (int i = 1; i <= 5000; ++i) AddAnswer(*big, L"回复" + std::to_wstring(i));
+    }
+    auto panel = Open(FaqWndMode::Docked);
+    UiDriver driver(*panel);
+    auto& list = driver.Get<uikit::VirtualList>(L"faq_listtree");
+    EXPECT_EQ(list.RowCount(), 5000);
+    EXPECT_EQ(panel->Caption(), L"大全 (5000)");
+    int made = 0;
+    for (int row = 0; row < list.RowCount(); ++row) made += list.RowAt(row) ? 1 : 0;
+    EXPECT_LT(made, 40);
+
+    // The agent goes to the end with the keyboard: the last row is numbered and chosen as if every
+    // row existed.
+    driver.Click(Row(*panel, 0));
+    driver.PressKey(uikit::kKeyEnd);
+    EXPECT_EQ(list.CurSel(), 4999);
+    EXPECT_EQ(Row(*panel, 4999).NumberLabel()->Text(), L"5000. ");
+    EXPECT_EQ(Row(*panel, 4999).TextLabel()->Text(), L" 回复5000");
+    ASSERT_NE(panel->SelectedAnswer(), nullptr);
+    EXPECT_EQ(panel->SelectedAnswer()->name, L"回复5000");
 }
 
 TEST_F(FaqSortWndTest, SearchListsMatchesAndItsButtonClearsIt) {
@@ -512,8 +543,22 @@ TEST_F(FaqSortWndTest, EditingCommandsReachTheirSeamAndLoginRulesHold) {
     EXPECT_EQ(platform::headless::MessageBoxLog().back().text, L"请登录后同步知识库");
     EXPECT_EQ(platform::headless::MessageBoxLog().back().caption, L"Quorvin");
 
+    driver.Click(L"importbtn");
+    EXPECT_EQ(platform::headless::MessageBoxLog().back().text, L"请登录后批量导入知识库");
+    EXPECT_TRUE(syncs.empty());
+
     App().m_login.loggedIn = true;
     App().m_login.admin = true;
+    // The import page, then a synchronisation that brings its answers in.
+    std::vector<ui::WebPageRequest> pages;
+    ui::Seams().openWebPage = [&](NativeWnd, const ui::WebPageRequest& page) { pages.push_back(page); };
+    driver.Click(L"importbtn");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].caption, L"知识库导入");
+    EXPECT_EQ(pages[0].url, FromAnsi(App().m_session.ForwardUrl("/import")));
+    EXPECT_EQ(syncs, std::vector<ui::SyncKind>{ui::SyncKind::Normal});
+    syncs.clear();
+
     UiDriver::AnswerNextMenu(ui::kCmdFaqSyncClear);
     driver.Click(L"faqeditbtn");
     UiDriver::RunPosted();
@@ -681,6 +726,70 @@ TEST_F(FaqSortWndTest, NotePageFollowsTheConversation) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0], (std::vector<std::wstring>{L"10", App().m_password, other}));
     EXPECT_EQ(note.Url(), FromAnsi(App().m_session.ForwardUrl(ui::NotePageNext(chat::kKindQq, other))));
+}
+
+// The panel as the program runs it: created by the main window, the agent logs in from its welcome
+// line, the company's knowledge arrives, and a chosen answer reaches the chat window and the server.
+TEST(FaqPanelInProgramTest, AgentLogsInFromThePanelAndSendsACompanyAnswer) {
+    uitest::UiWorld::Options options;
+    options.confDat = "[USER]\nfirstrun=0\n";
+    uitest::UiWorld world(options);
+    CAppContext& app = world.App();
+    ui::Seams() = {};
+    ui::Seams().showLogin = [&app](NativeWnd owner, bool autoLogin) { return ShowLoginWindow(app, owner, autoLogin); };
+    ui::Seams().runSync = [&app](NativeWnd owner, ui::SyncKind kind) { return RunSyncWithProgress(app, owner, kind); };
+    CMainWnd main(app);
+    ASSERT_NE(main.Create(platform::kNoWindow, CMainWnd::kTitle, platform::kWsVisible | platform::kWsOverlappedWindow, 0),
+              platform::kNoWindow);
+    ASSERT_NE(main.FaqPanel(), nullptr);
+    CFaqSortWnd& panel = *main.FaqPanel();
+    UiDriver driver(panel);
+    EXPECT_TRUE(panel.Find<ui::CTagUIContainer>(L"tagContainer")->Tags().empty());
+
+    const qvtest::ReferenceAccount& alice = qvtest::ReferenceServer::kAlice;
+    UiDriver::WhenWindowAppears(L"LoginWnd", "log in as alice", [&alice](UiDriver& login) {
+        login.Type(L"username", FromUtf8(alice.Login()));
+        login.Type(L"password", FromUtf8(alice.password));
+        login.Click(L"loginbtn");
+    });
+    driver.ClickLink(L"userinfo");
+    ui::Seams() = {};
+    ASSERT_TRUE(app.m_login.loggedIn);
+    EXPECT_NE(driver.Control(L"userinfo").Text().find(L"欢迎 " + FromUtf8(alice.Login())), std::wstring::npos);
+    const std::vector<ui::TagItem> tags = panel.Find<ui::CTagUIContainer>(L"tagContainer")->Tags();
+    ASSERT_FALSE(tags.empty());
+    EXPECT_EQ(panel.CurrentCategory(), tags[0].categoryId);
+    ASSERT_GT(panel.ListedCount(), 0);
+    const FaqInfo* answer = app.m_repository.FindAnswer(panel.ListedAnswerId(0));
+    ASSERT_NE(answer, nullptr);
+    ASSERT_GT(answer->serverId, 0);
+
+    const NativeWnd wechat = HeadlessDesktop::AddForeignWindow(L"WeChatMainWndForPC", L"微信", {100, 100, 700, 600});
+    HeadlessDesktop::SetForeground(wechat);
+    app.m_chat.current = chat::DetectChatTarget(app.m_chat);
+    main.Docking().DockWindows(wechat);
+    EXPECT_EQ(platform::WindowRect(panel.GetHWND()), (Rect{700, 100, 1000, 601}));
+
+    HeadlessDesktop::ClearEvents();
+    ui::CFaqListItemUI* row = dynamic_cast<ui::CFaqListItemUI*>(
+        panel.Find<uikit::VirtualList>(L"faq_listtree")->RowAt(0));
+    ASSERT_NE(row, nullptr);
+    driver.Hover(*row);
+    driver.Click(*row->SendButton());
+    EXPECT_EQ(HeadlessDesktop::EventTexts(wechat, platform::headless::KindMask(EventKind::Key)),
+              (std::vector<std::wstring>{L"key Return down", L"key Return up"}));
+    EXPECT_EQ(platform::GetClipboardText(), answer->name);
+
+    // The request worker tells the server which answer was used.
+    const std::string click = "/app/click?";
+    const std::string id = "answerId=" + std::to_string(answer->serverId);
+    for (int wait = 0; wait < 500 && world.Server().Trace().find(id) == std::string::npos; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const std::string trace = world.Server().Trace();
+    const std::size_t at = trace.find(click);
+    ASSERT_NE(at, std::string::npos) << trace;
+    EXPECT_NE(trace.find(id, at), std::string::npos) << trace;
 }
 
 }  // namespace

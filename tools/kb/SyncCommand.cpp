@@ -48,6 +48,10 @@ std::wstring FolderOf(const std::string& dbPath) {
     return FromUtf8(folder);
 }
 
+const char* DownloadState(bool upToDate, bool notStored) {
+    return upToDate ? "up to date" : notStored ? "not stored" : "download failed";
+}
+
 // Sends what the run queued (deletes of rows the server dropped) at once, in order.
 void SendQueued(net::RequestQueue& queue) {
     while (std::unique_ptr<net::RequestTask> task = queue.Take()) {
@@ -139,11 +143,16 @@ int SyncCommand(const KbInvocation& call) {
 
     net::AdvanceSyncTimes(result, app.m_login, app.m_privateUpdateDate, app.m_publicUpdateDate);
     SaveSettings(app);
-    call.out << "private: " << (result.privateUpToDate ? "up to date" : "download failed")
-             << ", public: " << (result.publicUpToDate ? "up to date" : "download failed")
+    call.out << "private: " << DownloadState(result.privateUpToDate, result.privateNotStored)
+             << ", public: " << DownloadState(result.publicUpToDate, result.publicNotStored)
              << ", uploaded: " << result.uploaded << ", not uploaded: " << result.uploadFailures
              << ", categories: " << repository.Categories().size() << ", answers: " << repository.Answers().size()
              << '\n';
+    if (result.privateNotStored || result.publicNotStored || result.uploadsNotStored) {
+        return call.Fail(call.DbPath() + " did not take the changes (" + result.storeError +
+                         "): nothing downloaded was kept and nothing was marked as uploaded; run sync again "
+                         "once the file can be written");
+    }
     if (!result.privateUpToDate || !result.publicUpToDate) {
         return call.Fail("the download failed (no usable reply from " + ToUtf8(session.ServerBase()) +
                          "); run sync again");

@@ -72,6 +72,7 @@ void CTagUIContainer::LayoutTags() {
         row->Add(Spacer(kTagGap, kTagRowHeight));
         auto option = std::make_unique<uikit::Option>();
         option->ApplyAttributeList(item.attributes);
+        option->SetAttribute(L"align", L"center");  // the text margin is split on both sides
         option->SetName(L"tag" + std::to_wstring(item.categoryId));
         option->SetFixedWidth(TagWidth(item.textWidth));
         option->SetText(item.name);
@@ -79,7 +80,7 @@ void CTagUIContainer::LayoutTags() {
         option->SetSelected(item.categoryId == m_current, false);
         const int id = item.categoryId;
         option->AddNotifyHandler([this, id](uikit::Notification& n) {
-            if (n.type != L"click") return;
+            if (n.type != uikit::kNotifyClick) return;
             m_current = id;
             if (m_target != platform::kNoWindow) {
                 platform::PostWindowMessage(m_target, platform::kWmTagClicked, static_cast<platform::WParam>(id));
