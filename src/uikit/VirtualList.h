@@ -106,7 +106,8 @@ private:
     void Realize();
     void DropRows();
     std::unique_ptr<ListElement> MakeRow(int index);
-    void ScrollBy(int delta) { SetScrollPos(m_scrollPos + delta); }
+    // Scrolling by the user: the row under the resting pointer becomes the hot one.
+    void ScrollBy(int delta);
     void DragThumb(int y);
 
     RowFactory m_factory;

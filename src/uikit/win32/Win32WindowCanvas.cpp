@@ -310,7 +310,7 @@ LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 if (GetKeyState(VK_CONTROL) < 0) mods |= kModCtrl;
                 if (GetKeyState(VK_SHIFT) < 0) mods |= kModShift;
                 if (GetKeyState(VK_MENU) < 0) mods |= kModAlt;
-                edit->Notify(L"keydown", static_cast<std::uintptr_t>(wParam), static_cast<std::intptr_t>(mods));
+                edit->Notify(kNotifyKeyDown, static_cast<std::uintptr_t>(wParam), static_cast<std::intptr_t>(mods));
                 if (!IsWindow(wnd)) return 0;
             }
         }
@@ -470,7 +470,7 @@ void TakeEditText(ControlHost& host, WindowState& state, HWND child) {
     // What the control refuses (a line break pasted into a single line, text beyond "maxchar")
     // leaves the window too; the change notice this causes finds nothing new.
     if (native.synced != text) SetWindowTextW(child, ToNativeLines(native.synced).c_str());
-    edit->Notify(L"textchanged");
+    edit->Notify(kNotifyTextChanged);
 }
 
 LRESULT EditColors(WindowState& state, HWND child, HDC dc) {
