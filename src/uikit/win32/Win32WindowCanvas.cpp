@@ -551,12 +551,15 @@ void FocusNativeInput(platform::NativeWnd wnd, ControlHost& host) {
     if (it == States().end()) return;  // no edit window made yet: the next paint places the focus
     WindowState& state = it->second;
     Control* focus = host.Focus();
-    state.lastFocus = focus;
-    auto edit = state.edits.find(dynamic_cast<Edit*>(focus));
+    auto* focusedEdit = dynamic_cast<Edit*>(focus);
+    auto edit = state.edits.find(focusedEdit);
     if (edit != state.edits.end()) {
+        state.lastFocus = focus;
         if (GetFocus() != edit->second.wnd) SetFocus(edit->second.wnd);
         return;
     }
+    if (focusedEdit) return;  // its window comes with the next paint, which gives it the focus
+    state.lastFocus = focus;
     // Keys typed for a control without a window of its own go to the skinned window.
     HWND current = GetFocus();
     if (current && GetParent(current) == hwnd && EditOfWindow(state, current)) SetFocus(hwnd);
