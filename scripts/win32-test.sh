@@ -12,15 +12,7 @@ targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 tes
 # Programs that open windows; the run gets a private virtual display only when one of them is built.
 display_targets=" test_platform_win32 test_platform "
 
-bash "$root/scripts/win32-setup.sh"
-deps="$(bash "$root/scripts/win32-deps.sh" | tail -n 1)"
-
-# CMake remembers where it found each library; a different set of dependency builds needs a fresh cache.
-if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "QV_WIN32_DEPS:UNINITIALIZED=$deps" "$build/CMakeCache.txt"; then
-  rm -f "$build/CMakeCache.txt"
-fi
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DQV_WIN32_DEPS="$deps" \
-  -DQV_BUILD_BENCH=OFF -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
+bash "$root/scripts/win32-configure.sh"
 
 # A target that does not build is a failure, but the others still build and run.
 programs=()
