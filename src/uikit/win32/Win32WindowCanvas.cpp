@@ -371,7 +371,7 @@ LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) 
     const EditClassProc original = EditProcs()[wnd];
     auto Original = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) { return CallWindowProcW(original.proc, w, m, wp, lp); };
     const bool wantReturn = original.wantReturn;
-    // Tab and Shift+Tab move the focus through the window's controls, as the window decides.
+    // Tab moves between the window's controls, Enter and Escape are the window's default keys.
     const bool passed = wParam == VK_ESCAPE || wParam == VK_TAB || (wParam == VK_RETURN && !wantReturn);
     HWND parent = GetParent(wnd);
     switch (message) {
@@ -881,6 +881,23 @@ void PaintWindow(platform::NativeWnd wnd, ControlHost& host, Canvas& canvas) {
 }
 
 void InvalidateWindow(platform::NativeWnd wnd) { InvalidateRect(ToHwnd(wnd), nullptr, FALSE); }
+
+void FocusNativeInput(platform::NativeWnd wnd, ControlHost& host) {
+    HWND hwnd = ToHwnd(wnd);
+    auto it = States().find(hwnd);
+    if (it == States().end()) return;  // no edit window made yet: the next paint places the focus
+    WindowState& state = it->second;
+    Control* focus = host.Focus();
+    state.lastFocus = focus;
+    auto edit = state.edits.find(dynamic_cast<Edit*>(focus));
+    if (edit != state.edits.end()) {
+        if (GetFocus() != edit->second.wnd) SetFocus(edit->second.wnd);
+        return;
+    }
+    // Keys typed for a control without a window of its own go to the skinned window.
+    HWND current = GetFocus();
+    if (current && GetParent(current) == hwnd && EditOfWindow(state, current)) SetFocus(hwnd);
+}
 
 bool HandleNativeMessage(platform::NativeWnd wnd, ControlHost& host, const AttributeList& windowAttributes,
                          platform::MessageId message, platform::WParam wParam, platform::LParam lParam,
