@@ -208,7 +208,8 @@ void BM_PeakLoadAndSearch(benchmark::State& state) {
 
 // Loading first: the memory figure is most meaningful before searches have grown the heap.
 BENCHMARK(BM_LoadKnowledgeBase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchIndexBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The build posts on two threads: the CPU time is the whole process's.
+BENCHMARK(BM_SearchIndexBuild)->Arg(10000)->Arg(100000)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)
     ->ArgsProduct({{10000, 100000}, {0, 1, 2, 3, 4, 5, 6}, {0, 1}})
     ->ArgNames({"answers", "shape", "path"})

@@ -49,22 +49,28 @@ public:
     CrashDumps& operator=(const CrashDumps&) = delete;
 };
 
-// Windows arriving later plug into their seams; until then the synchronisation a login decides
-// runs behind the plain progress dialog. The login window is reached through its seam from the
-// windows that may not include it.
-void SetDefaultSeams(CAppContext& app) {
-    ui::WindowSeams& seams = ui::Seams();
-    if (!seams.runSync) {
+// The seams this run fills, for the run's context only: emptied again when the run ends, so that
+// nothing keeps reaching a context that is gone. Until the synchronisation window exists, the
+// synchronisation a login decides runs behind the plain progress dialog; the login window is
+// reached through its seam from the windows that may not include it.
+class RunSeams {
+public:
+    explicit RunSeams(CAppContext& app) {
+        ui::WindowSeams& seams = ui::Seams();
         seams.runSync = [&app](platform::NativeWnd owner, ui::SyncKind kind) {
             return RunSyncWithProgress(app, owner, kind);
         };
-    }
-    if (!seams.showLogin) {
         seams.showLogin = [&app](platform::NativeWnd owner, bool autoLogin) {
             return ShowLoginWindow(app, owner, autoLogin);
         };
     }
-}
+    ~RunSeams() {
+        ui::Seams().runSync = nullptr;
+        ui::Seams().showLogin = nullptr;
+    }
+    RunSeams(const RunSeams&) = delete;
+    RunSeams& operator=(const RunSeams&) = delete;
+};
 
 void RunMainWindow(CAppContext& app) {
     auto mainWnd = std::make_unique<CMainWnd>(app);
@@ -107,7 +113,7 @@ int RunQuorvin(const StartupOptions& options) {
 
         if (g_app->m_edits) g_app->m_edits->QueueStartNotice();
         g_app->m_startingUp = false;
-        SetDefaultSeams(*g_app);
+        RunSeams seams(*g_app);
 
         CLoginWnd login(*g_app);
         login.SetStartupLogin(true);

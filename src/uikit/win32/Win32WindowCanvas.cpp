@@ -310,7 +310,7 @@ LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 if (GetKeyState(VK_CONTROL) < 0) mods |= kModCtrl;
                 if (GetKeyState(VK_SHIFT) < 0) mods |= kModShift;
                 if (GetKeyState(VK_MENU) < 0) mods |= kModAlt;
-                edit->Notify(L"keydown", static_cast<std::uintptr_t>(wParam), static_cast<std::intptr_t>(mods));
+                edit->Notify(kNotifyKeyDown, static_cast<std::uintptr_t>(wParam), static_cast<std::intptr_t>(mods));
                 if (!IsWindow(wnd)) return 0;
             }
         }
@@ -470,7 +470,7 @@ void TakeEditText(ControlHost& host, WindowState& state, HWND child) {
     // What the control refuses (a line break pasted into a single line, text beyond "maxchar")
     // leaves the window too; the change notice this causes finds nothing new.
     if (native.synced != text) SetWindowTextW(child, ToNativeLines(native.synced).c_str());
-    edit->Notify(L"textchanged");
+    edit->Notify(kNotifyTextChanged);
 }
 
 LRESULT EditColors(WindowState& state, HWND child, HDC dc) {
@@ -551,12 +551,15 @@ void FocusNativeInput(platform::NativeWnd wnd, ControlHost& host) {
     if (it == States().end()) return;  // no edit window made yet: the next paint places the focus
     WindowState& state = it->second;
     Control* focus = host.Focus();
-    state.lastFocus = focus;
-    auto edit = state.edits.find(dynamic_cast<Edit*>(focus));
+    auto* focusedEdit = dynamic_cast<Edit*>(focus);
+    auto edit = state.edits.find(focusedEdit);
     if (edit != state.edits.end()) {
+        state.lastFocus = focus;
         if (GetFocus() != edit->second.wnd) SetFocus(edit->second.wnd);
         return;
     }
+    if (focusedEdit) return;  // its window comes with the next paint, which gives it the focus
+    state.lastFocus = focus;
     // Keys typed for a control without a window of its own go to the skinned window.
     HWND current = GetFocus();
     if (current && GetParent(current) == hwnd && EditOfWindow(state, current)) SetFocus(hwnd);
