@@ -57,6 +57,7 @@ bool Combo::SelectItem(int index, bool notify) {
 void Combo::SetDropped(bool dropped) {
     if (m_dropped == dropped) return;
     m_dropped = dropped;
+    Invalidate();
     Notify(kNotifyDropDown, dropped ? 1 : 0);
 }
 

@@ -286,6 +286,7 @@ void VirtualList::DoEvent(Event& event) {
         }
         return;
     case EventType::MouseLeave:
+        if (m_thumbHot) Invalidate();
         m_thumbHot = false;
         break;
     default:
