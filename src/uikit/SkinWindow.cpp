@@ -109,7 +109,9 @@ platform::NativeWnd SkinWindow::Create(platform::NativeWnd parent, const std::ws
     spec.rect = rect;
     if (rect.IsEmpty()) spec.rect = {0, 0, m_skin.windowSize.cx, m_skin.windowSize.cy};
     spec.parent = parent;
-    spec.style = style;
+    // The skin draws the window's caption and frame itself: a system caption or sizing frame would
+    // take room from the skin (a 32-pixel bar would lose most of its height to it).
+    spec.style = style & ~(platform::kWsCaption | platform::kWsThickFrame);
     spec.exStyle = exStyle;
     std::shared_ptr<Life> life = m_life;
     spec.proc = [life](platform::NativeWnd wnd, platform::MessageId message, platform::WParam wParam,

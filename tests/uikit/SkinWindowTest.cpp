@@ -377,7 +377,10 @@ TEST_F(SkinWindows, EnterPressesTheDefaultButtonUnlessTheFocusBreaksLines) {
 
 TEST_F(SkinWindows, TimersCustomMessagesAndCentring) {
     GalleryWnd wnd(L"GalleryWnd");
-    ASSERT_NE(wnd.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow);
+    ASSERT_NE(wnd.Create(platform::kNoWindow, L"", kDialogStyle | platform::kWsThickFrame, 0), platform::kNoWindow);
+    const std::uint32_t style = platform::WindowStyle(wnd.GetHWND());
+    EXPECT_EQ(style & (platform::kWsCaption | platform::kWsThickFrame), 0u) << "the skin draws caption and frame";
+    EXPECT_EQ(style & platform::kWsSysMenu, platform::kWsSysMenu);
     wnd.CenterWindow();
     EXPECT_EQ(platform::WindowRect(wnd.GetHWND()), (platform::Rect{312, 64, 712, 664})) << "centred in the work area";
     ASSERT_TRUE(wnd.MoveWindow(900, 500, 400, 600));

@@ -426,11 +426,18 @@ int Run(const std::wstring& galleryXml, const std::wstring& picture) {
     uikit::SkinWindow::SetResourceRoot(root);
 
     GalleryWindow gallery;
-    HWND wnd = reinterpret_cast<HWND>(gallery.Create(platform::kNoWindow, L"控件一览", WS_POPUP | WS_VISIBLE, 0,
+    // Created with the dialog styles the program's windows use: the skin draws its own caption and
+    // frame, so the system's must not take any of the skin's room.
+    HWND wnd = reinterpret_cast<HWND>(gallery.Create(platform::kNoWindow, L"控件一览",
+                                                     WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0,
                                                      {40, 40, 440, 640}));
     report.Check(wnd != nullptr, L"window created from the sample skin" +
                                      (gallery.SkinError().empty() ? std::wstring() : L": " + gallery.SkinError()));
     if (!wnd) return 1;
+    RECT galleryClient{};
+    GetClientRect(wnd, &galleryClient);
+    report.Check(galleryClient.right == 400 && galleryClient.bottom == 600,
+                 L"no system caption or frame: the client area is the whole 400x600 skin");
     // The sample skin leaves its edits and combo without a frame and the check box text on top of
     // its box; frames and room make them visible in the picture.
     for (const wchar_t* name : {L"username", L"password", L"faqansweredit", L"typecombo"}) {
