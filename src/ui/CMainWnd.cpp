@@ -18,6 +18,7 @@
 #include "ui/BindControl.h"
 #include "ui/CFaqSortWnd.h"
 #include "ui/CLoginWnd.h"
+#include "ui/CMiniChatDialog.h"
 #include "ui/UiIds.h"
 #include "ui/WindowSeams.h"
 #include "uikit/Label.h"
@@ -30,6 +31,10 @@ CMainWnd* g_mainWnd = nullptr;
 namespace {
 
 const wchar_t* const kCaption = L"Quorvin";
+// The bar's window: popup, visible, caption, system menu, thick frame, minimise and maximise box.
+constexpr std::uint32_t kDockedStyle = platform::kWsPopup | platform::kWsVisible | platform::kWsCaption |
+                                       platform::kWsSysMenu | platform::kWsThickFrame | platform::kWsMinimizeBox |
+                                       platform::kWsMaximizeBox;
 
 }  // namespace
 
@@ -56,6 +61,10 @@ CMainWnd::CMainWnd(CAppContext& app) : m_app(app) {
     };
     m_delivery = std::make_unique<chat::ReplyDelivery>(app.m_chat, &app.m_repository, settings, hooks);
     chat::DockHooks dock;
+    dock.keywordEntered = [this] { return m_miniChat && m_miniChat->KeywordEntered(); };
+    dock.placeSearchList = [this] {
+        if (m_miniChat) m_miniChat->PlaceSearchList(false);
+    };
     dock.dockPanel = [this](platform::NativeWnd chatWnd) {
         if (m_faqWnd) m_faqWnd->DockBeside(chatWnd);
     };
@@ -64,6 +73,7 @@ CMainWnd::CMainWnd(CAppContext& app) : m_app(app) {
 
 CMainWnd::~CMainWnd() {
     if (g_mainWnd == this) g_mainWnd = nullptr;
+    m_app.m_chat.miniChatWnd = platform::kNoWindow;
     m_app.m_chat.faqWnd = platform::kNoWindow;
 }
 
@@ -87,17 +97,29 @@ void CMainWnd::InitWindow() {
 }
 
 void CMainWnd::CreateDockedWindows() {
+    m_miniChat = std::make_unique<CMiniChatDialog>(m_app);
+    if (m_miniChat->Create(platform::kNoWindow, L"ChatDialog", kDockedStyle, 0) == platform::kNoWindow) {
+        std::fprintf(stderr, "CMainWnd: the search bar could not be created: %s\n", ToUtf8(m_miniChat->SkinError()).c_str());
+        m_miniChat.reset();
+    }
     m_faqWnd = std::make_unique<ui::CFaqSortWnd>(m_app, ui::FaqWndMode::Docked);
     if (m_faqWnd->Create(platform::kNoWindow, ui::CFaqSortWnd::kDockedTitle, ui::CFaqSortWnd::kWindowStyle, 0) ==
         platform::kNoWindow) {
         std::fprintf(stderr, "CMainWnd: the knowledge-base panel could not be created: %s\n",
                      ToUtf8(m_faqWnd->SkinError()).c_str());
         m_faqWnd.reset();
-        return;
     }
-    m_faqWnd->SetReplyDelivery(m_delivery.get());
-    m_app.m_chat.faqWnd = m_faqWnd->GetHWND();
-    // No chat window yet: both wait off screen.
+    if (m_faqWnd) {
+        m_faqWnd->SetReplyDelivery(m_delivery.get());
+        m_app.m_chat.faqWnd = m_faqWnd->GetHWND();
+    }
+    if (m_miniChat) {
+        m_miniChat->SetFaqWnd(m_faqWnd.get());
+        m_miniChat->SetMainWindow(GetHWND());
+        m_miniChat->SetReplyDelivery(m_delivery.get());
+        m_app.m_chat.miniChatWnd = m_miniChat->GetHWND();
+    }
+    // No chat window yet: they wait off screen.
     m_docking->DockWindows(platform::kNoWindow);
 }
 
@@ -291,6 +313,8 @@ void CMainWnd::CloseDown() {
     m_closedDown = true;
     KillTimer(platform::kTimerChatPoll);
     KillTimer(platform::kTimerWelcome);
+    m_app.m_chat.miniChatWnd = platform::kNoWindow;
+    m_miniChat.reset();
     if (m_faqWnd) {
         const int tagHeight = m_faqWnd->TagBarHeight();
         if (tagHeight != m_app.m_tagHeight) {

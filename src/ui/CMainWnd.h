@@ -12,6 +12,7 @@
 #include <string>
 
 class CAppContext;
+class CMiniChatDialog;
 
 namespace ui {
 class CFaqSortWnd;
@@ -27,6 +28,8 @@ public:
 
     chat::ReplyDelivery& Delivery() { return *m_delivery; }
     chat::ChatDocking& Docking() { return *m_docking; }
+    // The bar docked under the chat window (null once closed).
+    CMiniChatDialog* MiniChat() const { return m_miniChat.get(); }
     // The knowledge-base panel docked beside the chat window (null once closed).
     ui::CFaqSortWnd* FaqPanel() const { return m_faqWnd.get(); }
     // The management window opened from the tray, while it is open.
@@ -60,6 +63,7 @@ private:
     CAppContext& m_app;
     std::unique_ptr<chat::ReplyDelivery> m_delivery;
     std::unique_ptr<chat::ChatDocking> m_docking;
+    std::unique_ptr<CMiniChatDialog> m_miniChat;
     std::unique_ptr<ui::CFaqSortWnd> m_faqWnd;
     std::unique_ptr<ui::CFaqSortWnd> m_manageWnd;
     platform::TrayIcon m_tray;

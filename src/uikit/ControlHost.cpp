@@ -206,6 +206,23 @@ void ControlHost::SetFocus(Control* control) {
         set.target = control;
         control->Dispatch(set);
     }
+    if (m_focusHook) m_focusHook();
+}
+
+bool ControlHost::MoveFocus(bool forward) {
+    EnsureLayout();
+    std::vector<Control*> order;
+    ForEachControl([&](Control& c) {
+        if (c.WantsFocus() && c.IsShown() && c.IsEnabledInTree() && !c.GetRect().IsEmpty()) order.push_back(&c);
+    });
+    if (order.empty()) return false;
+    auto at = std::find(order.begin(), order.end(), m_focus);
+    size_t next = 0;
+    if (at == order.end()) next = forward ? 0 : order.size() - 1;
+    else if (forward) next = (static_cast<size_t>(at - order.begin()) + 1) % order.size();
+    else next = (static_cast<size_t>(at - order.begin()) + order.size() - 1) % order.size();
+    SetFocus(order[next]);
+    return true;
 }
 
 void ControlHost::SendNotify(Notification& notification) {

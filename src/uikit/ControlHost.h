@@ -55,6 +55,12 @@ public:
 
     void SetFocus(Control* control);
     Control* Focus() const { return m_focus; }
+    // Moves the focus to the next (or previous) control that takes it, in tree order, skipping
+    // hidden, disabled and unplaced ones and wrapping at the ends (Tab and Shift+Tab). False when
+    // no control takes the focus.
+    bool MoveFocus(bool forward);
+    // Told of every change of focus (the window's native input follows it).
+    void SetFocusHook(std::function<void()> hook) { m_focusHook = std::move(hook); }
     // The innermost control under the pointer, or null.
     Control* Hot() const { return m_hoverChain.empty() ? nullptr : m_hoverChain.back(); }
 
@@ -129,6 +135,7 @@ private:
     std::function<std::wstring()> m_clipboardRead;
     std::function<void(const std::wstring&)> m_clipboardWrite;
     std::function<void()> m_invalidate;
+    std::function<void()> m_focusHook;
     platform::NativeWnd m_nativeWindow = platform::kNoWindow;
     int m_busy = 0;
     std::vector<std::unique_ptr<Control>> m_graveyard;

@@ -29,6 +29,8 @@ public:
     int MaxChar() const { return m_maxChar; }
     void SetMaxChar(int maxChar) { m_maxChar = maxChar; }
     bool KeyDownNotify() const { return m_keyDownNotify; }
+    // Enter breaks the line (a multi-line edit with "wantreturn") rather than raising "return".
+    bool WantsReturn() const { return m_multiLine && m_wantReturn; }
     void SetKeyDownNotify(bool on) { m_keyDownNotify = on; }
     // What the edit shows: the text (as bullets in password mode), or the tip when it is empty
     // and unfocused.

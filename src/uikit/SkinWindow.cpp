@@ -9,6 +9,8 @@
 #include "platform/Screen.h"
 #include "platform/Timer.h"
 #include "platform/Window.h"
+#include "uikit/Button.h"
+#include "uikit/Edit.h"
 #include "uikit/Event.h"
 #include "uikit/WebBrowser.h"
 #include "uikit/WindowCanvas.h"
@@ -53,6 +55,7 @@ SkinWindow::SkinWindow() : m_life(std::make_shared<Life>()) { m_life->owner = th
 
 SkinWindow::~SkinWindow() {
     m_life->owner = nullptr;
+    m_host.SetFocusHook(nullptr);
     if (m_wnd != platform::kNoWindow) Registry().erase(m_wnd);
     if (m_wnd != platform::kNoWindow && platform::IsWindow(m_wnd)) platform::DestroyNativeWindow(m_wnd);
 }
@@ -86,6 +89,9 @@ platform::NativeWnd SkinWindow::Create(platform::NativeWnd parent, const std::ws
     if (!m_skin.Ok()) {
         m_skinError = m_skin.error;
         return platform::kNoWindow;
+    }
+    for (const auto& [name, value] : m_skin.windowAttributes) {
+        if (name == L"defaultbutton" && m_defaultButton.empty()) m_defaultButton = value;
     }
     std::wstring path = SkinPath();
     m_host.SetResourcePath(path.substr(0, path.find_last_of(platform::PathSeparator()) + 1));
@@ -123,6 +129,7 @@ void SkinWindow::AttachTree(platform::NativeWnd wnd) {
     m_canvas = CreateWindowCanvas(wnd);
     m_host.SetCanvas(m_canvas.get());
     m_host.SetInvalidateHook([wnd] { InvalidateWindow(wnd); });
+    m_host.SetFocusHook([this, wnd] { FocusNativeInput(wnd, m_host); });
     m_host.SetRoot(std::move(m_skin.root));
     platform::Rect client = platform::ClientRect(wnd);
     m_host.SetClientSize({client.Width(), client.Height()});
@@ -148,6 +155,7 @@ platform::LResult SkinWindow::Dispatch(platform::NativeWnd wnd, platform::Messag
         m_wnd = platform::kNoWindow;
         m_host.SetNativeWindow(platform::kNoWindow);
         m_host.SetInvalidateHook(nullptr);
+        m_host.SetFocusHook(nullptr);
         m_host.SetRoot(nullptr);
         m_host.SetCanvas(nullptr);
         m_canvas.reset();
@@ -171,6 +179,29 @@ platform::LResult SkinWindow::HandleCustomMessage(platform::MessageId, platform:
 bool SkinWindow::ResponseDefaultKeyEvent(int key) {
     if (key != kKeyEscape) return false;
     Close(2);
+    return true;
+}
+
+void SkinWindow::KeyDown(int key) {
+    std::shared_ptr<Life> life = m_life;
+    unsigned mods = HeldModifiers();
+    if (key == kKeyTab && !(mods & (kModCtrl | kModAlt))) {
+        m_host.MoveFocus(!(mods & kModShift));
+        return;
+    }
+    if ((key == kKeyReturn || key == kKeyEscape) && ResponseDefaultKeyEvent(key)) return;
+    if (!life->owner || life->destroyed) return;
+    if (key == kKeyReturn && PressDefaultButton()) return;
+    m_host.KeyDown(key, mods);
+}
+
+bool SkinWindow::PressDefaultButton() {
+    if (m_defaultButton.empty()) return false;
+    auto* edit = dynamic_cast<Edit*>(m_host.Focus());
+    if (edit && edit->WantsReturn()) return false;
+    auto* button = m_host.Find<Button>(m_defaultButton);
+    if (!button || !button->IsShown() || !button->IsEnabledInTree()) return false;
+    button->Activate();
     return true;
 }
 
@@ -213,12 +244,9 @@ platform::LResult SkinWindow::HandleMessage(platform::MessageId message, platfor
         m_host.Wheel(platform::ScreenToClient(m_wnd, screen), delta, HeldModifiers());
         return 0;
     }
-    case platform::kWmKeyDown: {
-        int key = static_cast<int>(wParam);
-        if ((key == kKeyReturn || key == kKeyEscape) && ResponseDefaultKeyEvent(key)) return 0;
-        m_host.KeyDown(key, HeldModifiers());
+    case platform::kWmKeyDown:
+        KeyDown(static_cast<int>(wParam));
         return 0;
-    }
     case platform::kWmKeyUp:
         m_host.KeyUp(static_cast<int>(wParam), HeldModifiers());
         return 0;

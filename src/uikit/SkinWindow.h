@@ -21,6 +21,12 @@ namespace uikit {
 // OnFinalMessage() is the last call the object receives from its window (it may delete itself
 // there). ShowModal() disables the owner, runs a modal loop until the window is gone and returns
 // the result given to Close (0 when the window went without one).
+//
+// Keyboard: Tab and Shift+Tab move the focus between the controls that take it, in skin order
+// (ControlHost::MoveFocus). Enter and Escape go to ResponseDefaultKeyEvent first; Enter it leaves
+// alone presses the default button when the window names one (the skin's <Window defaultbutton=
+// "name"> or SetDefaultButton) and it is shown and enabled, unless the focus is in an edit that
+// breaks lines on Enter; otherwise Enter goes to the focused control (an edit raises "return").
 class SkinWindow : public ControlFactory {
 public:
     SkinWindow();
@@ -46,6 +52,9 @@ public:
 
     platform::NativeWnd GetHWND() const { return m_wnd; }
     bool IsModal() const { return m_modal; }
+    // The button that Enter presses (by name; empty for none).
+    void SetDefaultButton(const std::wstring& name) { m_defaultButton = name; }
+    const std::wstring& DefaultButton() const { return m_defaultButton; }
     ControlHost& Host() { return m_host; }
     // The canvas the window measures text with and paints into.
     Canvas* WindowCanvas() const { return m_canvas.get(); }
@@ -94,6 +103,9 @@ private:
     platform::LResult Dispatch(platform::NativeWnd wnd, platform::MessageId message, platform::WParam wParam,
                                platform::LParam lParam);
     void AttachTree(platform::NativeWnd wnd);
+    void KeyDown(int key);
+    // Presses the default button; false when there is none to press.
+    bool PressDefaultButton();
     static unsigned HeldModifiers();
 
     platform::NativeWnd m_wnd = platform::kNoWindow;
@@ -101,6 +113,7 @@ private:
     ControlHost m_host;
     SkinResult m_skin;
     std::wstring m_skinError;
+    std::wstring m_defaultButton;
     std::shared_ptr<Life> m_life;
     bool m_modal = false;
 };

@@ -18,6 +18,9 @@ std::unique_ptr<Canvas> CreateWindowCanvas(platform::NativeWnd wnd);
 void PaintWindow(platform::NativeWnd wnd, ControlHost& host, Canvas& canvas);
 // Asks for the window to be painted again.
 void InvalidateWindow(platform::NativeWnd wnd);
+// The window's keyboard input follows the focused control: its native edit window when it has
+// one, the window itself otherwise.
+void FocusNativeInput(platform::NativeWnd wnd, ControlHost& host);
 // Offered every message before the window's own handling of it (native edit windows, mouse-leave
 // tracking, caption dragging over the skin's "caption" area of `windowAttributes`). True when the
 // backend answered it with `result`.

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,21 +32,27 @@ std::vector<char*> Argv(std::vector<std::string>& args) {
     return argv;
 }
 
-// Spawns the server with stdout on a pipe; returns the pid and the pipe's read end.
+// Spawns the server with stdout on a pipe; returns the pid and the pipe's read end. The server ends
+// with the test process: a test that crashes must not leave a server behind holding the test
+// runner's output pipe open (the runner would then wait for it until its time-out).
 pid_t Spawn(std::vector<std::string> args, int& readEnd) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     auto argv = Argv(args);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls between fork and exec.
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent || dup2(fds[1], STDOUT_FILENO) < 0) {
+            _exit(127);
+        }
+        execve(argv[0], argv.data(), environ);
+        _exit(127);
+    }
     close(fds[1]);
-    if (rc != 0) {
+    if (pid < 0) {
         close(fds[0]);
         throw std::runtime_error("cannot start " + args[0]);
     }

@@ -2,6 +2,7 @@
 #include "UiWorld.h"
 
 #include "app/Settings.h"
+#include "chat/ChatDocking.h"
 #include "chat/ChatTarget.h"
 #include "platform/Clipboard.h"
 #include "platform/Message.h"
@@ -216,6 +217,47 @@ TEST(MainWndTest, TrayClickOpensOneManagementWindow) {
     EXPECT_FALSE(platform::IsWindow(manage));
     EXPECT_EQ(hub.wnd->ManageWindow(), nullptr);
     EXPECT_EQ(HeadlessDesktop::PendingActions(), 0u);
+}
+
+TEST(MainWndTest, ThePollFollowsTheChatWindowOnlyWhileNoDeliveryRuns) {
+    Hub hub(NotFirstRun());
+    UiDriver::AdvanceClock(10);
+    chat::ChatTracking& chat = hub.App().m_chat;
+    ASSERT_NE(chat.miniChatWnd, platform::kNoWindow);
+    ASSERT_NE(chat.faqWnd, platform::kNoWindow);
+    EXPECT_TRUE(chat::IsParked(chat.miniChatWnd));
+
+    const platform::NativeWnd wechat =
+        HeadlessDesktop::AddForeignWindow(L"WeChatMainWndForPC", L"张三", {100, 100, 700, 600});
+    HeadlessDesktop::SetForeground(wechat);
+    chat.deliveryIdle = false;
+    UiDriver::AdvanceClock(platform::kChatPollMs * 3);
+    EXPECT_EQ(chat.current, nullptr);
+    EXPECT_TRUE(chat::IsParked(chat.miniChatWnd));
+
+    chat.deliveryIdle = true;
+    UiDriver::AdvanceClock(platform::kChatPollMs);
+    ASSERT_NE(chat.current, nullptr);
+    EXPECT_EQ(chat.current->wnd, wechat);
+    EXPECT_EQ(platform::WindowRect(chat.miniChatWnd), (platform::Rect{100, 600, 700, 632}));
+    EXPECT_FALSE(chat::IsParked(chat.faqWnd));
+
+    // A collapsed panel keeps both windows on the conversation they follow.
+    hub.wnd->FaqPanel()->SetExpanded(false);
+    const platform::NativeWnd other =
+        HeadlessDesktop::AddForeignWindow(L"WeChatMainWndForPC", L"李四", {200, 50, 900, 650});
+    HeadlessDesktop::SetForeground(other);
+    UiDriver::AdvanceClock(platform::kChatPollMs);
+    EXPECT_EQ(chat.current->wnd, wechat);
+    EXPECT_EQ(platform::WindowRect(chat.miniChatWnd), (platform::Rect{100, 600, 700, 632}));
+
+    // No chat window in front: everything waits off screen.
+    const platform::NativeWnd notepad = HeadlessDesktop::AddForeignWindow(L"Notepad", L"记事本", {0, 0, 500, 400});
+    HeadlessDesktop::SetForeground(notepad);
+    UiDriver::AdvanceClock(platform::kChatPollMs);
+    EXPECT_TRUE(chat::IsParked(chat.miniChatWnd));
+    EXPECT_TRUE(chat::IsParked(chat.searchListWnd));
+    EXPECT_TRUE(chat::IsParked(chat.faqWnd));
 }
 
 TEST(MainWndTest, QiDianDeliveryArrivesThroughTimerSeven) {

@@ -2,7 +2,9 @@
 #include "uikit/SkinWindow.h"
 
 #include "GalleryFixture.h"
+#include "support/TempDir.h"
 #include "support/UiDriver.h"
+#include "platform/CodePage.h"
 #include "platform/Clipboard.h"
 #include "platform/Message.h"
 #include "platform/MessageBox.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -303,6 +306,73 @@ TEST_F(SkinWindows, EnterGoesToTheFocusedEditUnlessTheWindowTakesIt) {
     ui.PressKey(uikit::kKeyReturn);
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const Seen& s) { return s.type == L"return"; }), 1);
     EXPECT_TRUE(platform::IsWindow(wnd.GetHWND()));
+}
+
+TEST_F(SkinWindows, TabMovesTheFocusInSkinOrderSkippingWhatCannotTakeIt) {
+    GalleryWnd wnd(L"GalleryWnd");
+    ASSERT_NE(wnd.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow);
+    UiDriver ui(wnd);
+    auto focusName = [&] {
+        uikit::Control* focus = wnd.Host().Focus();
+        return focus ? focus->Name() : std::wstring(L"(none)");
+    };
+    auto tabs = [&](int count, unsigned modifiers) {
+        std::vector<std::wstring> names;
+        for (int i = 0; i < count; ++i) {
+            ui.PressKey(uikit::kKeyTab, modifiers);
+            names.push_back(focusName());
+        }
+        return names;
+    };
+    using Names = std::vector<std::wstring>;
+    EXPECT_EQ(tabs(8, 0), (Names{L"username", L"password", L"faqansweredit", L"typecombo", L"faq_list", L"faqtreeview",
+                                 L"answer_rows", L"username"}));
+    EXPECT_EQ(tabs(2, uikit::kModShift), (Names{L"answer_rows", L"faqtreeview"}));
+
+    // Hidden (also by a tab page not shown) and disabled controls are passed over.
+    ui.Get<uikit::Edit>(L"password").SetVisible(false);
+    ui.Get<uikit::Control>(L"typecombo").SetEnabled(false);
+    ui.Get<uikit::TabLayout>(L"switchfaqnote").SelectItem(1);
+    wnd.Host().SetFocus(nullptr);
+    EXPECT_EQ(tabs(4, 0), (Names{L"username", L"faqansweredit", L"faqtreeview", L"answer_rows"}));
+    ui.PressKey(uikit::kKeyTab, uikit::kModCtrl);
+    EXPECT_EQ(focusName(), L"answer_rows") << "Ctrl+Tab is not Tab";
+}
+
+TEST_F(SkinWindows, EnterPressesTheDefaultButtonUnlessTheFocusBreaksLines) {
+    qvtest::TempDir dir;
+    std::filesystem::create_directories(dir.File("skins/default"));
+    dir.Write("skins/default/dialog.xml",
+              R"(<Window size="200,100" defaultbutton="okbtn"><VerticalLayout>)"
+              R"(<Edit name="name" height="20"/><RichEdit name="note" height="40" wantreturn="true"/>)"
+              R"(<Button name="okbtn" height="20" text="OK"/></VerticalLayout></Window>)");
+    uikit::SkinWindow::SetResourceRoot(platform::NarrowToWide(platform::kCodePageUtf8, dir.Path()));
+    Seens log;
+    GalleryWnd wnd(L"DialogWnd", &log);
+    wnd.skinFile = L"dialog.xml";
+    ASSERT_NE(wnd.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow);
+    EXPECT_EQ(wnd.DefaultButton(), L"okbtn");
+    UiDriver ui(wnd);
+
+    ui.Type(L"name", L"a");
+    ui.PressKey(uikit::kKeyReturn);
+    ui.Type(L"note", L"b");
+    ui.PressKey(uikit::kKeyReturn);
+    EXPECT_EQ(ui.Get<uikit::Edit>(L"note").Text(), L"b\n") << "the line-breaking edit keeps its Enter";
+    ui.Get<uikit::Control>(L"okbtn").SetEnabled(false);
+    ui.Click(L"name");
+    ui.PressKey(uikit::kKeyReturn);
+    wnd.SetDefaultButton(L"");
+    ui.Get<uikit::Control>(L"okbtn").SetEnabled(true);
+    ui.PressKey(uikit::kKeyReturn);
+    Seens expected = {
+        {L"setfocus", L"name"},     {L"textchanged", L"name"}, {L"click", L"okbtn"},
+        {L"killfocus", L"name"},    {L"setfocus", L"note"},    {L"textchanged", L"note"},
+        {L"textchanged", L"note"},  {L"killfocus", L"note"},   // the line break typed
+        {L"setfocus", L"name"},     {L"return", L"name"},      // disabled: the edit's own Enter
+        {L"return", L"name"},                              // no default button
+    };
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(SkinWindows, TimersCustomMessagesAndCentring) {

@@ -8,6 +8,7 @@
 #include "uikit/Container.h"
 #include "uikit/Edit.h"
 #include "uikit/SkinWindow.h"
+#include "uikit/VirtualList.h"
 
 #include <windows.h>
 #include <objidl.h>
@@ -465,6 +466,52 @@ int Run(const std::wstring& galleryXml, const std::wstring& picture) {
     report.Check(password->Text() == L"mima", L"the password edit keeps its text");
     Type(answerEdit, L"第一行\r第二行");
     report.Check(answer->Text() == L"第一行\n第二行", L"the rich edit keeps line breaks (\"wantreturn\")");
+
+    // The keyboard between controls: Tab from an edit window goes to the next control's window;
+    // Enter presses the window's default button.
+    gallery.seen.clear();
+    SetFocus(userEdit);
+    Pump();
+    SendMessageW(userEdit, WM_KEYDOWN, VK_TAB, 1);
+    SendMessageW(userEdit, WM_CHAR, L'\t', 1);
+    Pump();
+    report.Check(password->IsFocused() && GetFocus() == passEdit && TextOf(userEdit) == username->Text(),
+                 L"Tab in an edit window moves the focus to the next control and its window");
+    gallery.SetDefaultButton(L"okbtn");
+    Type(passEdit, L"\r");
+    report.Check(gallery.Saw(L"click", L"okbtn") && !gallery.Saw(L"return", L"password"),
+                 L"Enter in an edit window presses the default button");
+    gallery.SetDefaultButton(L"");
+
+    // The virtual list: a hundred thousand rows, controls only for those on screen.
+    auto* rows = gallery.Find<uikit::VirtualList>(L"answer_rows");
+    report.Check(rows != nullptr, L"the virtual list is in the sample skin");
+    if (!rows) return 1;
+    rows->SetRowFactory([](int index) {
+        auto row = std::make_unique<uikit::ListItem>();
+        row->SetName(L"answer" + std::to_wstring(index));
+        row->SetText(L"第" + std::to_wstring(index + 1) + L"条回复");
+        row->SetAttribute(L"textpadding", L"4,0,0,0");
+        return row;
+    });
+    rows->SetRowCount(100000);
+    InvalidateRect(wnd, nullptr, FALSE);
+    Pump();
+    report.Check(rows->Count() > 0 && rows->Count() <= 8, L"100000 rows, " + std::to_wstring(rows->Count()) + L" row controls");
+    POINT wheelAt = ClientCentre(*rows);
+    ClientToScreen(wnd, &wheelAt);
+    SendMessageW(wnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), PointParam(wheelAt));
+    Pump();
+    report.Check(rows->ScrollPos() == 60 && rows->TopRow() == 3, L"a wheel notch scrolls three rows");
+    gallery.seen.clear();
+    Click(wnd, *rows->RowAt(4));
+    report.Check(rows->CurSel() == 4 && gallery.Saw(L"itemclick", L"answer4") && gallery.Saw(L"selectchanged", L"answer_rows"),
+                 L"a click selects the row under the pointer by its index");
+    PostMessageW(wnd, WM_KEYDOWN, VK_END, 1);
+    Pump();
+    report.Check(rows->CurSel() == 99999 && rows->RowAt(99999) != nullptr &&
+                     rows->RowRect(99999).bottom == rows->GetRect().bottom,
+                 L"End selects the last row and scrolls it into view");
 
     // Other window styles: a topmost tool window, parked off screen.
     {

@@ -9,7 +9,6 @@ namespace ui {
 inline const wchar_t* const kEnterUserNameText = L"请输入用户名";
 inline const wchar_t* const kEnterPasswordText = L"请输入密码";
 inline const wchar_t* const kLoginFailedText = L"用户登录失败";
-inline const wchar_t* const kInstallMsxmlText = L"请安装msxml组件";
 inline const wchar_t* const kLoginTimeoutText = L"登陆服务器超时,请检测是否联网或防火墙是否允许Quorvin开通";
 
 enum class LoginInputCheck { Ok, EmptyName, EmptyPassword };

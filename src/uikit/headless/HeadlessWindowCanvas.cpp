@@ -16,6 +16,9 @@ void PaintWindow(platform::NativeWnd, ControlHost& host, Canvas& canvas) {
 // Nothing is shown, so nothing needs repainting.
 void InvalidateWindow(platform::NativeWnd) {}
 
+// Keys reach the window, which gives them to the focused control.
+void FocusNativeInput(platform::NativeWnd, ControlHost&) {}
+
 // The simulated desktop has no native edit windows, pointer tracking or window frames.
 bool HandleNativeMessage(platform::NativeWnd, ControlHost&, const AttributeList&, platform::MessageId, platform::WParam,
                          platform::LParam, platform::LResult&) {

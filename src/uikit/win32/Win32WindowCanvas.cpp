@@ -291,7 +291,8 @@ LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) 
     const EditClassProc original = EditProcs()[wnd];
     auto Original = [&](HWND w, UINT m, WPARAM wp, LPARAM lp) { return CallWindowProcW(original.proc, w, m, wp, lp); };
     const bool wantReturn = original.wantReturn;
-    const bool passed = wParam == VK_ESCAPE || (wParam == VK_RETURN && !wantReturn);
+    // Tab moves between the window's controls, Enter and Escape are the window's default keys.
+    const bool passed = wParam == VK_ESCAPE || wParam == VK_TAB || (wParam == VK_RETURN && !wantReturn);
     HWND parent = GetParent(wnd);
     switch (message) {
     case WM_GETDLGCODE:
@@ -316,7 +317,7 @@ LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) 
         break;
     case WM_CHAR:
         if (wParam == L'\r' && !wantReturn) return 0;
-        if (wParam == 0x1B) return 0;
+        if (wParam == 0x1B || wParam == L'\t') return 0;
         break;
     case WM_PAINT: {
         // The tip of an empty, unfocused edit is drawn in place of the empty window.
@@ -543,6 +544,23 @@ void PaintWindow(platform::NativeWnd wnd, ControlHost& host, Canvas& canvas) {
 }
 
 void InvalidateWindow(platform::NativeWnd wnd) { InvalidateRect(ToHwnd(wnd), nullptr, FALSE); }
+
+void FocusNativeInput(platform::NativeWnd wnd, ControlHost& host) {
+    HWND hwnd = ToHwnd(wnd);
+    auto it = States().find(hwnd);
+    if (it == States().end()) return;  // no edit window made yet: the next paint places the focus
+    WindowState& state = it->second;
+    Control* focus = host.Focus();
+    state.lastFocus = focus;
+    auto edit = state.edits.find(dynamic_cast<Edit*>(focus));
+    if (edit != state.edits.end()) {
+        if (GetFocus() != edit->second.wnd) SetFocus(edit->second.wnd);
+        return;
+    }
+    // Keys typed for a control without a window of its own go to the skinned window.
+    HWND current = GetFocus();
+    if (current && GetParent(current) == hwnd && EditOfWindow(state, current)) SetFocus(hwnd);
+}
 
 bool HandleNativeMessage(platform::NativeWnd wnd, ControlHost& host, const AttributeList& windowAttributes,
                          platform::MessageId message, platform::WParam wParam, platform::LParam lParam,
