@@ -1,14 +1,16 @@
 // links: qv_store qv_text
-// Knowledge-base search and loading on generated knowledge bases of 1,000 to 100,000 answers.
+// Knowledge-base search and loading on generated knowledge bases of 10,000 and 100,000 answers.
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <random>
@@ -19,6 +21,7 @@
 
 #include "store/FaqRepository.h"
 #include "store/SQLiteDatabase.h"
+#include "store/SQLiteStatement.h"
 #include "store/Schema.h"
 #include "store/Search.h"
 #include "store/SearchIndex.h"
@@ -197,72 +200,90 @@ OpenBase& Base(int answers, bool writable = false) {
     return *base;
 }
 
-const wchar_t* const kKeywords[] = {
-    L"xqzj",  // matches nothing
-    L"kf",    // two pinyin initials
-    L"de",    // in the pinyin of most answers
+// The keyword shapes a keystroke search meets: a miss, pinyin initials, a pair of letters in most
+// pinyin, one letter, a whole word's pinyin, a two-character word, a four-character phrase.
+struct Shape {
+    const wchar_t* keyword;
+    const char* label;
+};
+const Shape kShapes[] = {
+    {L"xqzj", "miss xqzj"},       {L"kf", "initials kf"},         {L"de", "most de"},
+    {L"t", "one letter t"},        {L"tuikuan", "pinyin tuikuan"}, {L"退款", "two hanzi"},
+    {L"原路退回", "four hanzi"},
 };
 
-const char* KeywordLabel(int64_t shape) {
-    return shape == 0 ? "miss" : shape == 1 ? "initials kf" : "most (de)";
+// Memory the C library has handed out, large blocks (its own mappings) included.
+double HeapMegabytes() {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // One search per keystroke, as the mini chat dialog runs it: through the connection's index (path 0)
 // or straight on the database (path 1).
 void BM_Search(benchmark::State& state) {
     const int answers = static_cast<int>(state.range(0));
-    const wchar_t* keyword = kKeywords[state.range(1)];
+    const Shape& shape = kShapes[state.range(1)];
     const bool useIndex = state.range(2) == 0;
     OpenBase& base = Base(answers);
     SearchIndex* index = useIndex ? base.repository.Index() : nullptr;
     // The index is read on the first search after opening (BM_SearchIndexBuild measures that);
     // keystrokes after it find it ready.
-    FaqSearch(&base.db, index).Search(keyword);
+    FaqSearch(&base.db, index).Search(shape.keyword);
     int found = 0;
     for (auto _ : state) {
         FaqSearch search(&base.db, index);
-        search.Search(keyword);
+        search.Search(shape.keyword);
         found = search.Count();
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = found;
-    state.counters["found%"] = 100.0 * found / answers;
-    state.SetLabel(std::string(KeywordLabel(state.range(1))) + (useIndex ? ", index" : ", database"));
+    state.SetLabel(std::string(shape.label) + (useIndex ? ", index" : ", database"));
 }
 
-// The first search after a reply was sent: the index reads that one row again.
+// The first search after a reply was sent: the index reads that one row again and moves its rank.
 void BM_SearchAfterSend(benchmark::State& state) {
     const int answers = static_cast<int>(state.range(0));
     OpenBase& base = Base(answers, true);
+    base.repository.LoadKnowledgeBase();
+    FaqSearch(&base.db, base.repository.Index()).Search(kShapes[1].keyword);
     int faqId = 1;
     for (auto _ : state) {
         base.repository.CountAnswerSent(faqId);
         faqId = faqId % answers + 1;
         FaqSearch search(&base.db, base.repository.Index());
-        search.Search(kKeywords[1]);
+        search.Search(kShapes[1].keyword);
         benchmark::DoNotOptimize(search.Count());
     }
 }
 
-// The first search after a change the index was not told about (or at start): every row is read.
+// The first search after a change the index cannot see (another connection wrote), or at start:
+// every row is read again.
 void BM_SearchIndexBuild(benchmark::State& state) {
     const int answers = static_cast<int>(state.range(0));
     OpenBase& base = Base(answers, true);
     {
         // Memory of one index, measured once on a fresh one.
-        SearchIndex fresh(base.db);
-        FoundAnswers found;
+        const double heapBefore = HeapMegabytes();
         const std::size_t residentBefore = qvbench::ResidentBytes();
-        const std::size_t heapBefore = mallinfo2().uordblks;
+        SearchIndex fresh(base.db);
+        std::vector<int> found;
         fresh.Find("xqzj", found);
+        state.counters["index_MB"] = static_cast<double>(fresh.MemoryBytes()) / (1024.0 * 1024.0);
+        state.counters["heap_MB"] = HeapMegabytes() - heapBefore;
         state.counters["resident_MB"] =
             static_cast<double>(qvbench::ResidentBytes() - residentBefore) / (1024.0 * 1024.0);
-        state.counters["heap_MB"] = static_cast<double>(mallinfo2().uordblks - heapBefore) / (1024.0 * 1024.0);
     }
+    sqlw::SQLiteDatabase other(base.db.FileName());
     for (auto _ : state) {
-        base.repository.ExecuteCounting("update T_Faq_Info set sendcount = sendcount where FaqId = 1");
+        state.PauseTiming();
+        sqlw::SQLiteStatement touch(&other);
+        // SQLite commits nothing for a row written with the values it has.
+        touch.Prepare("update T_Faq_Info set sendcount = sendcount + 1 where FaqId = 1");
+        touch.Run();
+        touch.Finalize();
+        state.ResumeTiming();
         FaqSearch search(&base.db, base.repository.Index());
-        search.Search(kKeywords[0]);
+        search.Search(kShapes[0].keyword);
         benchmark::DoNotOptimize(search.Count());
     }
 }
@@ -275,11 +296,11 @@ void BM_LoadKnowledgeBase(benchmark::State& state) {
         FaqRepository fresh(base.login);
         fresh.SetDatabase(&base.db);
         const std::size_t residentBefore = qvbench::ResidentBytes();
-        const std::size_t heapBefore = mallinfo2().uordblks;
+        const double heapBefore = HeapMegabytes();
         fresh.LoadKnowledgeBase();
         state.counters["resident_MB"] =
             static_cast<double>(qvbench::ResidentBytes() - residentBefore) / (1024.0 * 1024.0);
-        state.counters["heap_MB"] = static_cast<double>(mallinfo2().uordblks - heapBefore) / (1024.0 * 1024.0);
+        state.counters["heap_MB"] = HeapMegabytes() - heapBefore;
         state.counters["answers"] = static_cast<double>(fresh.Answers().size());
     }
     for (auto _ : state) {
@@ -287,13 +308,68 @@ void BM_LoadKnowledgeBase(benchmark::State& state) {
     }
 }
 
+// What the program does at start with a large knowledge base, in a process of its own: open the
+// file, load the tree, search once. Its peak working set is what the agent's machine must hold.
+constexpr const char* kPeakChildVariable = "QV_BENCH_PEAK_CHILD";
+
+std::size_t PeakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
+        }
+    }
+    return 0;
+}
+
+// Runs in the child before the benchmark library starts: prints the peak and leaves.
+const bool kPeakChild = [] {
+    const char* path = std::getenv(kPeakChildVariable);
+    if (!path) {
+        return false;
+    }
+    {
+        OpenBase base(path);
+        base.repository.LoadKnowledgeBase();
+        FaqSearch search(&base.db, base.repository.Index());
+        search.Search(kShapes[1].keyword);
+        std::printf("%zu %d\n", PeakResidentBytes(), search.Count());
+    }
+    std::fflush(stdout);
+    std::_Exit(0);
+}();
+
+void BM_PeakLoadAndSearch(benchmark::State& state) {
+    const std::string path = KnowledgeBase(static_cast<int>(state.range(0)));
+    double peak = 0;
+    for (auto _ : state) {
+        const std::string command = std::string(kPeakChildVariable) + "='" + path + "' /proc/" +
+                                    std::to_string(getpid()) + "/exe";
+        FILE* child = popen(command.c_str(), "r");
+        if (!child) {
+            state.SkipWithError("cannot start the measuring process");
+            return;
+        }
+        std::size_t bytes = 0;
+        int found = 0;
+        if (std::fscanf(child, "%zu %d", &bytes, &found) != 2) {
+            state.SkipWithError("the measuring process gave no figure");
+        }
+        pclose(child);
+        peak = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    }
+    state.counters["peak_MB"] = peak;
+}
+
 // Loading first: the memory figure is most meaningful before searches have grown the heap.
-BENCHMARK(BM_LoadKnowledgeBase)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchIndexBuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadKnowledgeBase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchIndexBuild)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Search)
-    ->ArgsProduct({{1000, 10000, 100000}, {0, 1, 2}, {0, 1}})
-    ->ArgNames({"answers", "keyword", "path"})
+    ->ArgsProduct({{10000, 100000}, {0, 1, 2, 3, 4, 5, 6}, {0, 1}})
+    ->ArgNames({"answers", "shape", "path"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchAfterSend)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakLoadAndSearch)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,31 +23,58 @@ std::vector<std::wstring> SplitKeywords(const std::wstring& question) {
     return keywords;
 }
 
-std::wstring WideFromStored(const std::string& utf8) {
-    for (char c : utf8) {
-        // NUL ends the text for FromUtf8 as well; anything else outside ASCII needs decoding.
-        if (c == '\0' || static_cast<unsigned char>(c) >= 0x80) {
-            return FromUtf8(utf8);
+std::wstring WideFromStored(std::string_view utf8) {
+    // Well-formed characters of up to three bytes (all of Chinese) are decoded here; anything else
+    // (NUL, which ends the text, four-byte characters, malformed bytes) is left to FromUtf8 whole.
+    std::wstring wide(utf8.size(), L'\0');
+    size_t out = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c != 0 && c < 0x80) {
+            wide[out++] = static_cast<wchar_t>(c);
+            ++i;
+            continue;
         }
+        const size_t left = utf8.size() - i;
+        const auto c1 = left > 1 ? static_cast<unsigned char>(utf8[i + 1]) : 0u;
+        if (c >= 0xC2 && c <= 0xDF && (c1 & 0xC0) == 0x80) {
+            wide[out++] = static_cast<wchar_t>(((c & 0x1F) << 6) | (c1 & 0x3F));
+            i += 2;
+            continue;
+        }
+        const auto c2 = left > 2 ? static_cast<unsigned char>(utf8[i + 2]) : 0u;
+        const unsigned low = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned high = c == 0xED ? 0x9F : 0xBF;
+        if (c >= 0xE0 && c <= 0xEF && c1 >= low && c1 <= high && (c2 & 0xC0) == 0x80) {
+            wide[out++] = static_cast<wchar_t>(((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
+            i += 3;
+            continue;
+        }
+        return FromUtf8(utf8);
     }
-    return std::wstring(utf8.begin(), utf8.end());
+    wide.resize(out);
+    return wide;
 }
+
+const char* const kAnswerColumns =
+    "FaqId, ServerId, ParentId, Name, Question, ShowOrder, ImportantType, FaqType, ImageUrl, remark1";
 
 std::unique_ptr<FaqInfo> AnswerFromRow(sqlw::SQLiteStatement& row) {
     auto node = std::make_unique<FaqInfo>();
     node->kind = FaqKind::Answer;
-    node->id = row.ColumnInteger("FaqId");
-    node->serverId = row.ColumnInteger("ServerId");
-    node->parentId = row.ColumnInteger("ParentId");
-    node->name = WideFromStored(row.ColumnText("Name"));
-    node->namePinyin = WideFromStored(row.ColumnText("NamePyInfo"));
-    node->question = WideFromStored(row.ColumnText("Question"));
-    node->showOrder = row.ColumnInteger("ShowOrder");
-    node->important = row.ColumnInteger("ImportantType");
-    node->type = row.ColumnInteger("FaqType");
-    node->image = WideFromStored(row.ColumnText("ImageUrl"));
-    node->remark = WideFromStored(row.ColumnText("remark1"));
-    node->keywords = SplitKeywords(node->question);
+    node->id = row.ColumnIntegerAt(0);
+    node->serverId = row.ColumnIntegerAt(1);
+    node->parentId = row.ColumnIntegerAt(2);
+    node->name = WideFromStored(row.ColumnTextAt(3));
+    node->question = WideFromStored(row.ColumnTextAt(4));
+    node->showOrder = row.ColumnIntegerAt(5);
+    node->important = row.ColumnIntegerAt(6);
+    node->type = row.ColumnIntegerAt(7);
+    node->image = WideFromStored(row.ColumnTextAt(8));
+    node->remark = WideFromStored(row.ColumnTextAt(9));
+    if (!node->question.empty()) {
+        node->keywords = SplitKeywords(node->question);
+    }
     return node;
 }
 

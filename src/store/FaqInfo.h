@@ -3,13 +3,14 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sqlw {
 class SQLiteStatement;
 }
 
-// What a node stands for; search results are category-kind nodes holding answer copies.
+// What a node stands for.
 enum class FaqKind { Answer = 1, Category = 2 };
 
 // Kind of knowledge, as the database, the tree and the server number it.
@@ -26,7 +27,6 @@ struct FaqInfo {
     int parentId = 0;     // ParentId as stored
     int type = kPrivateType;
     std::wstring name;
-    std::wstring namePinyin;  // answers only
     int showOrder = 0;
     int important = 0;        // answers only
     std::vector<std::unique_ptr<FaqInfo>> children;  // a category's answers, a root's categories
@@ -42,10 +42,14 @@ struct FaqInfo {
 // The parts of a question: blanks, "，", ";" and "；" separate like ",", and empty parts are dropped.
 std::vector<std::wstring> SplitKeywords(const std::wstring& question);
 
-// UTF-8 as stored to wide text, as FromUtf8 converts it; pure ASCII (every pinyin text) is widened
-// without decoding, since nodes are built by the thousand on every search.
-std::wstring WideFromStored(const std::string& utf8);
+// UTF-8 as stored to wide text, as FromUtf8 converts it; pure ASCII is widened without decoding,
+// since nodes are built by the hundred thousand when the tree is loaded.
+std::wstring WideFromStored(std::string_view utf8);
 
-// Nodes built from the current row of a `select *` over T_Faq_Info or T_Cate_Info.
+// The columns of T_Faq_Info an answer node is built from, in the order AnswerFromRow reads them.
+extern const char* const kAnswerColumns;
+
+// An answer node from the current row of a select of kAnswerColumns (and any columns after them).
 std::unique_ptr<FaqInfo> AnswerFromRow(sqlw::SQLiteStatement& row);
+// A category node from the current row of a `select *` over T_Cate_Info.
 std::unique_ptr<FaqInfo> CategoryFromRow(sqlw::SQLiteStatement& row);

@@ -150,7 +150,7 @@ void FaqRepository::SetDatabase(sqlw::SQLiteDatabase* database) {
     if (!HasDatabase()) {
         return;
     }
-    m_searchIndex = std::make_unique<SearchIndex>(*m_db);
+    m_searchIndex = std::make_unique<SearchIndex>(*m_db, &m_answers);
     // Search scans every answer row on each keystroke and loading sorts them all: reading the file
     // through a memory map spares a copy of every page, and sorting in memory spares temporary files.
     const std::string mapBytes = sizeof(void*) == 4 ? "67108864" : "268435456";
@@ -167,32 +167,6 @@ void FaqRepository::SetDatabase(sqlw::SQLiteDatabase* database) {
 
 bool FaqRepository::HasDatabase() const {
     return m_db && m_db->IsOpen();
-}
-
-int FaqRepository::ExecuteNoted(Touches touches, int faqId, const std::string& sql,
-                                const std::vector<SqlParam>& params) {
-    if (!m_searchIndex) {
-        return Execute(*m_db, sql, params);
-    }
-    // No search may read the rows between the write and the note.
-    const std::unique_lock<std::mutex> hold = m_searchIndex->HoldForWrite();
-    const int changes = Execute(*m_db, sql, params);
-    switch (touches) {
-    case Touches::NewAnswer:
-        if (changes == 1) {
-            m_searchIndex->AnswerWritten(static_cast<int>(m_db->LastInsertRowId()), changes);
-        } else {
-            m_searchIndex->OtherTableWritten(changes);
-        }
-        break;
-    case Touches::OneAnswer:
-        m_searchIndex->AnswerWritten(faqId, changes);
-        break;
-    case Touches::Categories:
-        m_searchIndex->OtherTableWritten(changes);
-        break;
-    }
-    return changes;
 }
 
 // --- batches ------------------------------------------------------------------------------------
@@ -302,7 +276,8 @@ void FaqRepository::LoadCategories() {
 
 void FaqRepository::LoadAnswers() {
     SQLiteStatement statement(m_db);
-    statement.Prepare("select * from T_Faq_Info  order by ParentId,ShowOrder");
+    // Only the columns the tree keeps: the rows are sorted with everything they carry.
+    statement.Prepare(std::string("select ") + kAnswerColumns + " from T_Faq_Info  order by ParentId,ShowOrder");
     while (statement.FetchRow()) {
         FaqInfo* answer = Attach(AnswerFromRow(statement));
         m_answers[answer->id] = answer;
@@ -413,9 +388,7 @@ FaqInfo* FaqRepository::AddAnswer(const AnswerValues& values) {
     const Pinyin questionPinyin = PinyinOf(values.question);
     int newId = 0;
     try {
-        const int changed = ExecuteNoted(
-            Touches::NewAnswer, 0,
-            "insert into T_Faq_Info ( Name,NamePyInfo,ShortPyInfo,ParentId,ServerId,FaqType,ImportantType,CreateDate,"
+        const int changed = Execute(*m_db, "insert into T_Faq_Info ( Name,NamePyInfo,ShortPyInfo,ParentId,ServerId,FaqType,ImportantType,CreateDate,"
             "UpdateDate,CreateUser,ShowOrder,ImageUrl,Question,QuestionPyInfo,QuestionShortPyInfo,remark1,remark2 ) "
             " values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
             {Text(values.name), namePinyin.full, namePinyin.initials, values.parentId, values.serverId, values.type,
@@ -438,7 +411,6 @@ FaqInfo* FaqRepository::AddAnswer(const AnswerValues& values) {
     owned->parentId = values.parentId;
     owned->type = values.type;
     owned->name = values.name;
-    owned->namePinyin = FromUtf8(namePinyin.full);
     owned->showOrder = values.showOrder;
     owned->important = values.important;
     owned->image = values.image;
@@ -463,9 +435,7 @@ FaqInfo* FaqRepository::AddCategory(const CategoryValues& values) {
     const int showOrder = NextShowOrder(FaqKind::Category, values.type);
     int newId = 0;
     try {
-        const int changed = ExecuteNoted(
-            Touches::Categories, 0,
-            "insert into T_Cate_Info ( Name,ParentId,ServerId,CateType,createdate,updatedate,CreateUser,ShowOrder,"
+        const int changed = Execute(*m_db, "insert into T_Cate_Info ( Name,ParentId,ServerId,CateType,createdate,updatedate,CreateUser,ShowOrder,"
             "remark2 ) "
             " values ( ?,?,?,?,?,?,?,?,?);",
             {Text(values.name), values.parentId, values.serverId, values.type, Text(NowStamp()),
@@ -514,14 +484,12 @@ bool FaqRepository::UpdateCategory(int cateId, const CategoryValues& values) {
     const std::string id = std::to_string(cateId);
     try {
         if (values.showOrder == -1) {
-            ExecuteNoted(Touches::Categories, 0,
-                    "update T_Cate_Info set Name=@Name , CreateUser=@CreateUser,UpdateDate=@UpdateDate ,"
+            Execute(*m_db, "update T_Cate_Info set Name=@Name , CreateUser=@CreateUser,UpdateDate=@UpdateDate ,"
                     "CateType=@CateType,remark2=@remark2  where CateId =" + id,
                     {Text(values.name), Text(m_login.CurrentCompanyId()), Text(values.updateDate), values.type,
                      Text(m_login.CurrentUserId())});
         } else {
-            ExecuteNoted(Touches::Categories, 0,
-                    "update T_Cate_Info set Name=@Name ,  CreateUser=@CreateUser ,UpdateDate=@UpdateDate , "
+            Execute(*m_db, "update T_Cate_Info set Name=@Name ,  CreateUser=@CreateUser ,UpdateDate=@UpdateDate , "
                     "ShowOrder=@ShowOrder,CateType=@CateType,remark2=@remark2 where CateId =" + id,
                     {Text(values.name), Text(m_login.CurrentCompanyId()), Text(values.updateDate), values.showOrder,
                      values.type, Text(m_login.CurrentUserId())});
@@ -552,7 +520,6 @@ bool FaqRepository::UpdateAnswer(int faqId, const AnswerValues& values) {
         }
         answer->important = values.important;
         answer->name = values.name;
-        answer->namePinyin = FromUtf8(namePinyin.full);
         answer->image = values.image;
         answer->question = values.question;
         answer->keywords = SplitKeywords(values.question);
@@ -582,7 +549,7 @@ bool FaqRepository::UpdateAnswer(int faqId, const AnswerValues& values) {
     params.emplace_back(Text(values.remark));
     params.emplace_back(Text(m_login.CurrentUserId()));
     try {
-        ExecuteNoted(Touches::OneAnswer, faqId, sql, params);
+        Execute(*m_db, sql, params);
     } catch (const SQLiteException&) {
         return false;
     }
@@ -597,7 +564,7 @@ bool FaqRepository::SetAnswerOrder(int faqId, int order) {
         return false;
     }
     try {
-        ExecuteNoted(Touches::OneAnswer, faqId, "update  T_Faq_Info set UpdateDate='', ShowOrder =" +
+        Execute(*m_db, "update  T_Faq_Info set UpdateDate='', ShowOrder =" +
                                                   std::to_string(order) + " where FaqId =" + std::to_string(faqId));
     } catch (const SQLiteException&) {
         return false;
@@ -613,7 +580,7 @@ bool FaqRepository::SetCategoryOrder(int cateId, int order) {
         return false;
     }
     try {
-        ExecuteNoted(Touches::Categories, 0, "update  T_Cate_Info set UpdateDate='', ShowOrder =" +
+        Execute(*m_db, "update  T_Cate_Info set UpdateDate='', ShowOrder =" +
                                              std::to_string(order) + " where CateId =" + std::to_string(cateId));
     } catch (const SQLiteException&) {
         return false;
@@ -653,8 +620,7 @@ bool FaqRepository::DeleteCategory(int cateId) {
     }
     const std::string id = std::to_string(cateId);
     try {
-        ExecuteNoted(Touches::Categories, 0, "delete from  T_Cate_Info where CateId =" + id);
-        // Answers gone by their category are not known one by one: the index reads everything again.
+        Execute(*m_db, "delete from  T_Cate_Info where CateId =" + id);
         Execute(*m_db, "delete from  T_Faq_Info where ParentId =" + id);
     } catch (const SQLiteException&) {
         return false;
@@ -670,7 +636,7 @@ bool FaqRepository::DeleteAnswer(int faqId) {
         return true;
     }
     try {
-        ExecuteNoted(Touches::OneAnswer, faqId, "delete from  T_Faq_Info where FaqId =" + std::to_string(faqId));
+        Execute(*m_db, "delete from  T_Faq_Info where FaqId =" + std::to_string(faqId));
     } catch (const SQLiteException&) {
         return false;
     }
@@ -815,8 +781,7 @@ bool FaqRepository::CountAnswerSent(int faqId) {
         return false;
     }
     try {
-        ExecuteNoted(Touches::OneAnswer, faqId,
-                     "update T_Faq_Info set sendcount=sendcount+1 where FaqId=" + std::to_string(faqId));
+        Execute(*m_db, "update T_Faq_Info set sendcount=sendcount+1 where FaqId=" + std::to_string(faqId));
     } catch (const SQLiteException&) {
         return false;
     }
@@ -900,7 +865,7 @@ bool FaqRepository::StampCategory(int cateId, int newServerId) {
     const std::string user = Text(m_login.userId);
     try {
         if (newServerId > 0) {
-            ExecuteNoted(Touches::Categories, 0, "update T_Cate_Info set ServerId=?,CreateUser=?,remark2=?" + where,
+            Execute(*m_db, "update T_Cate_Info set ServerId=?,CreateUser=?,remark2=?" + where,
                          {newServerId, company, user});
             // Only a stored id makes the row uploaded: a row the tree calls uploaded but the file does
             // not would be uploaded again after the next load.
@@ -910,7 +875,7 @@ bool FaqRepository::StampCategory(int cateId, int newServerId) {
                 m_categoriesByServerId[newServerId] = category;
             }
         } else {
-            ExecuteNoted(Touches::Categories, 0, "update T_Cate_Info set   CreateUser=?,remark2=?" + where,
+            Execute(*m_db, "update T_Cate_Info set   CreateUser=?,remark2=?" + where,
                          {company, user});
         }
     } catch (const SQLiteException&) {
@@ -928,7 +893,7 @@ bool FaqRepository::StampAnswer(int faqId, int newServerId) {
     const std::string user = Text(m_login.userId);
     try {
         if (newServerId > 0) {
-            ExecuteNoted(Touches::OneAnswer, faqId, "update T_Faq_Info set ServerId=?, CreateUser=?,remark2=?" + where,
+            Execute(*m_db, "update T_Faq_Info set ServerId=?, CreateUser=?,remark2=?" + where,
                          {newServerId, company, user});
             // Only a stored id makes the row uploaded: a row the tree calls uploaded but the file does
             // not would be uploaded again after the next load.
@@ -938,7 +903,7 @@ bool FaqRepository::StampAnswer(int faqId, int newServerId) {
                 m_answersByServerId[newServerId] = answer;
             }
         } else {
-            ExecuteNoted(Touches::OneAnswer, faqId, "update T_Faq_Info set  CreateUser=?,remark2=?" + where,
+            Execute(*m_db, "update T_Faq_Info set  CreateUser=?,remark2=?" + where,
                          {company, user});
         }
     } catch (const SQLiteException&) {

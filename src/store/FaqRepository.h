@@ -178,9 +178,6 @@ private:
     void DropAnswerFromMemory(FaqInfo* answer);
     void RemoveFromFrequentlyUsed(const FaqInfo* answer);
     bool HasDatabase() const;
-    // Runs one statement and tells the search index which rows it changed.
-    enum class Touches { OneAnswer, NewAnswer, Categories };
-    int ExecuteNoted(Touches touches, int faqId, const std::string& sql, const std::vector<SqlParam>& params = {});
     // Sets ImportantType 1 on the rows whose `column` is one of `ids`, after clearing every mark.
     void MarkImportantRows(const char* column, const std::vector<int>& ids);
     void SetFrequentlyUsedList(const std::vector<FaqInfo*>& answers);

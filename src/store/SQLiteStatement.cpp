@@ -133,6 +133,18 @@ int SQLiteStatement::ColumnInteger(const std::string& name) {
     return sqlite3_column_int(m_stmt, GetAssignedColumnNumber(name));
 }
 
+std::string_view SQLiteStatement::ColumnTextAt(int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
+    if (!text) {
+        return std::string_view();
+    }
+    return std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(m_stmt, column)));
+}
+
+int SQLiteStatement::ColumnIntegerAt(int column) {
+    return sqlite3_column_int(m_stmt, column);
+}
+
 int SQLiteStatement::GetAssignedColumnNumber(const std::string& name) {
     if (!m_stmt) {
         throw SQLiteException("empty statement pointer", kFile, kSiteColumnNoStatement, -1);

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "store/SQLiteException.h"
 
@@ -36,6 +37,10 @@ public:
     // Columns of the current row by exact, case-sensitive name; NULL text reads as "".
     std::string ColumnText(const std::string& name);
     int ColumnInteger(const std::string& name);
+    // Columns by 0-based position, for rows read by the hundred thousand. The text stays valid
+    // until the next step; NULL reads as "".
+    std::string_view ColumnTextAt(int column);
+    int ColumnIntegerAt(int column);
 
     bool IsPrepared() const { return m_stmt != nullptr; }
 

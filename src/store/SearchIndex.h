@@ -1,55 +1,107 @@
-// What the search reads of every answer row, held in memory and kept equal to the database, so
-// that a search is a pass over memory instead of a pass over the file.
+// What the search reads of every answer row, held in memory and kept equal to the database, so that
+// a keystroke's search touches a small part of the answers' text instead of every row of the file.
 #pragma once
 
 #include "store/FaqInfo.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
 namespace sqlw {
 class SQLiteDatabase;
 }
+struct sqlite3;
+struct sqlite3_stmt;
 
 class SearchIndex {
 public:
-    // `database` must stay open while the index is used.
-    explicit SearchIndex(sqlw::SQLiteDatabase& database);
+    // `database` must stay open while the index is used. `tree`, the repository's answers by FaqId,
+    // gives the answers a search found; without it the search reads them from their rows.
+    explicit SearchIndex(sqlw::SQLiteDatabase& database, const std::map<int, FaqInfo*>* tree = nullptr);
     ~SearchIndex();
     SearchIndex(const SearchIndex&) = delete;
     SearchIndex& operator=(const SearchIndex&) = delete;
 
-    // Appends the answers matching the UTF-8 keyword, in result order, exactly as the search
-    // statements would find them. False when the rows cannot be read; the caller then asks the
-    // database itself.
-    bool Find(const std::string& keyword, std::vector<std::shared_ptr<const FaqInfo>>& answers);
+    // Appends the FaqIds of the answers matching the UTF-8 keyword, in result order, exactly as the
+    // search statements would find them. False when the rows cannot be read (or rank in a way the
+    // index does not keep); the caller then asks the database itself.
+    bool Find(const std::string& keyword, std::vector<int>& ids);
+    // The tree's node of an answer; null without a tree or when the tree does not hold it.
+    const FaqInfo* TreeAnswer(int faqId) const;
 
-    // Writers that know what they changed say so, so that only those rows are read again. Any
-    // change not reported this way (another statement, another connection) makes the next search
-    // read every row again. A writer holds the index from before its statement until it has
-    // reported, so that no search falls between the two.
-    std::unique_lock<std::mutex> HoldForWrite() { return std::unique_lock<std::mutex>(m_lock); }
-    void AnswerWritten(int faqId, int changes);
-    void OtherTableWritten(int changes);
+    // Bytes the index holds (text, postings, ranks), for measurements.
+    std::size_t MemoryBytes();
 
-    struct Row;
+    // Every row written on the connection is noted by the connection's update hook (whoever wrote
+    // it), and only those rows are read again before the next search. A change the hook cannot
+    // see (another connection, emptying a whole table) makes the next search read every row.
+    void RowWritten(const char* database, const char* table, long long rowId);
+
+    struct Group;
+    struct Postings;
 
 private:
+    // One row's rank: sendcount, descending, NULL last; SQLite compares integers and reals by value.
+    struct Rank {
+        bool null = true;
+        long double count = 0;
+    };
+    using Bitmap = std::vector<std::uint64_t>;
+
+    bool Sync();
     bool Reload();
-    bool RefreshPending();
-    bool UpToDate();
+    bool RefreshPending(std::vector<long long>& pending);
+    void ReadRow(sqlite3_stmt* statement, bool keepOrder, bool posted);
+    void RemoveSlot(std::uint32_t slot, bool keepOrder);
+    bool RankBefore(std::uint32_t a, std::uint32_t b) const;
+    void SortOrder();
+    void PlaceInOrder(std::uint32_t slot);
+    void TakeOutOfOrder(std::uint32_t slot);
     long long TotalChanges() const;
     int DataVersion() const;
 
+    // Each fills one bitmap of slots per part with the rows found there.
+    void MatchFast(const std::string& keyword, Bitmap (&hits)[2]) const;
+    void MatchLike(const std::string& pattern, Bitmap (&hits)[2]) const;
+    static bool MatchesLike(const Group& group, std::uint32_t slot, const std::vector<std::uint32_t>& pattern);
+    // Appends the ids of the rows found, the question part first, each part in rank order.
+    void Emit(Bitmap (&hits)[2], std::vector<int>& ids) const;
+
     sqlw::SQLiteDatabase& m_db;
-    std::vector<Row> m_rows;  // by FaqId, which is the order the table is read in
+    const std::map<int, FaqInfo*>* m_tree;
+    sqlite3* m_hooked = nullptr;  // the connection whose update hook reaches this index
+
+    // Rows live in slots; a deleted row's slot is used again by the next new row.
+    std::vector<int> m_slotFaqId;
+    std::vector<bool> m_slotUsed;
+    std::vector<std::uint32_t> m_freeSlots;
+    std::vector<std::pair<int, std::uint32_t>> m_slotOf;  // FaqId -> slot, sorted by FaqId
+    std::vector<Rank> m_rank;
+    std::vector<bool> m_unrankableSlot;   // sendcount is a text or a blob, which SQLite sorts above numbers
+    int m_unrankable = 0;
+    std::vector<std::uint32_t> m_order;   // used slots in result order
+    std::vector<int> m_orderFaqId;        // their FaqIds
+    std::vector<std::uint32_t> m_rankOf;  // slot -> position in m_order
+    static constexpr int kGroups = 4;
+    std::unique_ptr<Group> m_groups[kGroups];  // the question's columns, then each column of the text
+    std::string m_segment;                // scratch for the row being read
+
     bool m_loaded = false;
-    long long m_expectedChanges = 0;
+    // Total changes of the connection minus the rows its hook reported, when every row was read.
+    long long m_changesSeen = 0;
     int m_dataVersion = 0;
-    std::set<int> m_pending;
-    // The synchronisation worker writes through the repository while the agent may still type.
+
+    // Written by the hook, on whatever thread writes.
+    std::mutex m_noteLock;
+    std::vector<long long> m_pending;
+    long long m_hookedChanges = 0;
+    bool m_overflow = false;
+
+    // Searches and the reading of rows, from whichever thread searches.
     std::mutex m_lock;
 };

@@ -199,15 +199,12 @@ void CFaqSortWnd::ShowSearch(const std::wstring& keyword) {
     m_search = std::make_unique<FaqSearch>(m_app.m_database.get(), m_app.m_repository.Index());
     m_search->Search(keyword);
     m_searching = true;
-    std::vector<int> ids;
     std::vector<const FaqInfo*> rows;
-    ids.reserve(m_search->Answers().size());
-    rows.reserve(m_search->Answers().size());
-    for (const auto& answer : m_search->Answers()) {
-        ids.push_back(answer->id);
-        rows.push_back(answer.get());
+    rows.reserve(m_search->AnswerIds().size());
+    for (int i = 0; i < m_search->Count(); ++i) {
+        rows.push_back(m_search->Answer(i));
     }
-    ListRows(std::move(ids), std::move(rows), 0);
+    ListRows(m_search->AnswerIds(), std::move(rows), 0);
 }
 
 void CFaqSortWnd::ListAgain() {

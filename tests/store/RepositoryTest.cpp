@@ -4,6 +4,7 @@
 #include "platform/headless/HeadlessMessageBox.h"
 #include "store/SQLiteStatement.h"
 #include "support/FaqDbFixture.h"
+#include "text/Encoding.h"
 
 #include <sqlite3.h>
 
@@ -117,7 +118,6 @@ TEST_F(RepositoryTest, LoadBuildsTreeIndexesAndFrequentlyUsedList) {
     // Answers by show order under their category.
     EXPECT_EQ(Names(*m_repo.FindCategory(1)), (std::vector<std::wstring>{L"第一", L"第二"}));
     EXPECT_EQ(m_repo.FindAnswer(10)->keywords, (std::vector<std::wstring>{L"a", L"b", L"c"}));
-    EXPECT_EQ(m_repo.FindAnswer(10)->namePinyin, L"dier");
     EXPECT_TRUE(m_repo.FindAnswer(12)->question.empty());
 
     // An answer without its category hangs nowhere but is found by both its ids.
@@ -140,7 +140,6 @@ TEST_F(RepositoryTest, AddAnswerStoresPinyinAndOwnerAndMirrorsTheRow) {
     FaqInfo* answer = NewAnswer(category->id, L"你好，客服A1", L"在吗 价格", 77, kImportant);
     ASSERT_NE(answer, nullptr);
 
-    EXPECT_EQ(answer->namePinyin, L"nihao?kefua1");
     EXPECT_EQ(answer->keywords, (std::vector<std::wstring>{L"在吗", L"价格"}));
     EXPECT_EQ(m_repo.FindAnswer(answer->id), answer);
     EXPECT_EQ(m_repo.FindAnswerByServerId(77), answer);
@@ -197,6 +196,25 @@ TEST_F(RepositoryTest, AnswerShowOrderCountsOverTheWholeType) {
     FaqInfo* third = NewAnswer(b->id, L"三");
     EXPECT_EQ(third->showOrder, 3);
     EXPECT_EQ(m_repo.NextShowOrder(FaqKind::Answer, kPublicType), 1);
+}
+
+TEST(FaqInfoText, StoredTextReadsAsFromUtf8) {
+    // Well-formed text of every length of character, and the malformed bytes a file may hold.
+    const std::string cases[] = {"kefu",
+                                 "客服 A1",
+                                 "caf\xC3\xA9",
+                                 "\xF0\x9F\x98\x80 emoji",
+                                 std::string("ab\0cd", 5),
+                                 "\xED\xA0\x80 surrogate",
+                                 "\xC1\xA1 overlong",
+                                 "\xE0\x80\xAF overlong",
+                                 "\xE6\xAC\xBE\x80 extra",
+                                 "cut \xE6\xAC",
+                                 "\xFF",
+                                 ""};
+    for (const std::string& text : cases) {
+        EXPECT_EQ(WideFromStored(text), FromUtf8(text)) << testing::PrintToString(text);
+    }
 }
 
 TEST(FaqInfoKeywords, QuestionSplitsAtBlanksCommasAndSemicolons) {
@@ -277,10 +295,11 @@ TEST_F(RepositoryTest, UpdateAnswerMovesNodeRecomputesPinyinAndKeepsOrderOnMinus
 
     EXPECT_TRUE(from->children.empty());
     EXPECT_EQ(Names(*to), (std::vector<std::wstring>{L"已有", L"客服"}));
-    EXPECT_EQ(answer->namePinyin, L"kefu");
+    EXPECT_EQ(answer->name, L"客服");
     EXPECT_EQ(answer->keywords, (std::vector<std::wstring>{L"在吗", L"人工"}));
     EXPECT_EQ(Ids(m_repo.FrequentlyUsed()), (std::vector<int>{id}));
     const std::string where = " from T_Faq_Info where FaqId=" + std::to_string(id);
+    EXPECT_EQ(Column("select NamePyInfo" + where, "NamePyInfo").at(0), "kefu");
     EXPECT_EQ(Column("select ShortPyInfo" + where, "ShortPyInfo").at(0), "kf");
     EXPECT_EQ(Column("select QuestionPyInfo" + where, "QuestionPyInfo").at(0), "zaima;rengong");
     EXPECT_EQ(Column("select ShowOrder" + where, "ShowOrder").at(0), std::to_string(order));

@@ -103,13 +103,42 @@ TEST_P(SearchTest, ResultCarriesTitleKeywordAndAnswerRecords) {
     EXPECT_EQ(answer->name, L"你好，客服");
     EXPECT_EQ(answer->parentId, m_cateId);
     EXPECT_EQ(answer->keywords, (std::vector<std::wstring>{L"在吗", L"人在吗"}));
+    EXPECT_EQ(search.AnswerIds(), (std::vector<int>{id}));
     EXPECT_EQ(search.Answer(1), nullptr);
     EXPECT_EQ(search.Answer(-1), nullptr);
+    EXPECT_EQ(search.AnswerId(1), 0);
+    // Through the index the answers are the tree's own nodes.
+    if (Index()) {
+        EXPECT_EQ(answer, m_repo.FindAnswer(id));
+    }
 
     // A new run replaces the result.
     search.Search(L"abc");
     EXPECT_EQ(search.Count(), 0);
     EXPECT_EQ(search.Title(), L"搜索[abc]结果：(0)条");
+}
+
+TEST_P(SearchTest, AnswersAreTreeNodesOrRecordsOfTheirRows) {
+    const int kept = Add(L"客服一");
+    const int deleted = Add(L"客服二");
+    qvtest::ExecSql(m_path, "insert into T_Faq_Info (FaqId, Name, ShortPyInfo) values (900, '外部', 'kfwb')");
+    FaqSearch search(&m_db, Index());
+    search.Search(L"kf");
+    ASSERT_EQ(search.AnswerIds(), (std::vector<int>{kept, deleted, 900}));
+    // A row written behind the repository's back is read from the file.
+    ASSERT_NE(search.Answer(2), nullptr);
+    EXPECT_EQ(search.Answer(2)->name, L"外部");
+    EXPECT_EQ(search.Answer(2)->id, 900);
+
+    ASSERT_TRUE(m_repo.DeleteAnswer(deleted));
+    EXPECT_EQ(search.Answer(0)->name, L"客服一");
+    // A tree node deleted since the search is no longer listed; a record read by the search stays.
+    if (Index()) {
+        EXPECT_EQ(search.Answer(1), nullptr);
+    } else {
+        ASSERT_NE(search.Answer(1), nullptr);
+        EXPECT_EQ(search.Answer(1)->name, L"客服二");
+    }
 }
 
 TEST_P(SearchTest, AnswerInBothPartsIsListedOnceInQuestionPart) {
@@ -145,17 +174,21 @@ TEST_P(SearchTest, KeywordIsDataNotSql) {
 }
 
 TEST_P(SearchTest, SameOrderAsTheTwoStatementsOnVariedRows) {
-    // Upper-case letters, wildcard characters, NULL columns, a NUL inside a text, many equal counts.
-    const wchar_t* const texts[] = {L"客服", L"KeFu", L"退款_多久", L"100%好评",
-                                    L"发货", L"a_b",  L"ABC",       L"快递"};
+    // Upper-case letters, wildcard characters, a quote, U+FFFD, a character only GBK has, NULL
+    // columns, a NUL inside a text, texts that are not well-formed UTF-8, real and NULL counts.
+    const wchar_t* const texts[] = {L"客服",     L"KeFu",         L"退款_多久", L"100%好评", L"发货",
+                                    L"a_b",      L"ABC",          L"快递",      L"it's",     L"\uFFFD号",
+                                    L"镕",       L"款项会在1-3个工作日内原路退回。", L"我们已经为您申请退款，",
+                                    L"欢迎光临本店，", L"请问有什么可以帮您的吗？"};
+    constexpr int kTexts = sizeof texts / sizeof texts[0];
     std::mt19937 random(7);
     auto pick = [&](int bound) { return static_cast<int>(random() % static_cast<unsigned>(bound)); };
     {
         FaqRepository::WriteBatch batch(m_repo);
-        for (int i = 0; i < 300; ++i) {
-            std::wstring name = texts[pick(8)];
-            name += texts[pick(8)];
-            Add(name, pick(3) == 0 ? L"" : std::wstring(texts[pick(8)]) + L" " + texts[pick(8)], pick(4));
+        for (int i = 0; i < 400; ++i) {
+            std::wstring name = texts[pick(kTexts)];
+            name += texts[pick(kTexts)];
+            Add(name, pick(3) == 0 ? L"" : std::wstring(texts[pick(kTexts)]) + L" " + texts[pick(kTexts)], pick(4));
         }
     }
     qvtest::ExecSql(m_path,
@@ -163,12 +196,50 @@ TEST_P(SearchTest, SameOrderAsTheTwoStatementsOnVariedRows) {
                     "update T_Faq_Info set Question = NULL, QuestionPyInfo = NULL, QuestionShortPyInfo = NULL"
                     " where FaqId % 7 = 0;"
                     "update T_Faq_Info set sendcount = NULL where FaqId % 11 = 0;"
+                    "update T_Faq_Info set sendcount = 1.5 where FaqId % 23 = 0;"
                     "update T_Faq_Info set ShortPyInfo = NULL, NamePyInfo = NULL where FaqId % 13 = 0;"
-                    "update T_Faq_Info set Name = 'ab' || char(0) || 'kf' where FaqId % 17 = 0;");
-    for (const std::wstring keyword : {L"kf", L"KF", L"k", L"_", L"%", L"a_b", L"a%b", L"_%_", L"100%", L"%好",
-                                       L"fh kd", L"客服", L"fu", L"zzz", L"", L"ab", L"b_", L"K%F"}) {
-        const std::vector<int> expected = TwoStatementOrder(m_db, keyword);
-        EXPECT_EQ(Find(keyword), expected) << testing::PrintToString(keyword);
+                    "update T_Faq_Info set Name = 'ab' || char(0) || 'kf' where FaqId % 17 = 0;"
+                    // 款 with one continuation byte too many, an encoded surrogate, U+FFFE, an overlong
+                    // letter: LIKE reads the first as another character, the others as U+FFFD.
+                    "update T_Faq_Info set Name = cast(x'e6acbe80' as text) || 'kf' where FaqId % 19 = 0;"
+                    "update T_Faq_Info set Question = cast(x'eda080' as text) || '号' where FaqId % 29 = 0;"
+                    "update T_Faq_Info set NamePyInfo = 'z' || cast(x'efbfbe' as text) where FaqId % 31 = 0;"
+                    "update T_Faq_Info set ShortPyInfo = cast(x'c1a1' as text) || 'kf' where FaqId % 37 = 0;");
+
+    std::vector<std::wstring> keywords = {
+        // The shapes the benchmark measures.
+        L"xqzj", L"kf", L"de", L"t", L"tuikuan", L"退款", L"原路退回",
+        // Wildcards, a quote, letter case, nothing at all.
+        L"%", L"_", L"'", L"it's", L"a_b", L"a%b", L"_%_", L"100%", L"%好", L"K%F", L"b_", L"KF", L"TuiKuan", L"",
+        // A lone surrogate becomes U+FFFD; U+FFFE is read as U+FFFD too; a character only GBK has.
+        L"\xD800", L"\uFFFD", L"\uFFFD号", L"\uFFFE", L"镕", L"款", L"z",
+        // A NUL ends the pattern: what follows it is not looked for, and neither is the closing "%".
+        std::wstring(L"kf\0x", 4), std::wstring(L"\0", 1),
+        // Nothing like it, and found in no row.
+        L"fh kd", L"zzz", L"ab"};
+    // Pieces cut from stored texts, in whole characters.
+    sqlw::SQLiteStatement rows(&m_db);
+    rows.Prepare("select Question, QuestionPyInfo, QuestionShortPyInfo, Name, NamePyInfo, ShortPyInfo"
+                 " from T_Faq_Info order by random()");
+    const char* const columns[] = {"Question", "QuestionPyInfo", "QuestionShortPyInfo",
+                                   "Name",     "NamePyInfo",     "ShortPyInfo"};
+    while (keywords.size() < 200 && rows.FetchRow()) {
+        const std::wstring text = FromUtf8(rows.ColumnText(columns[pick(6)]));
+        if (text.empty()) {
+            continue;
+        }
+        const size_t from = static_cast<size_t>(pick(static_cast<int>(text.size())));
+        keywords.push_back(text.substr(from, 1 + static_cast<size_t>(pick(6))));
+    }
+    rows.Finalize();
+    for (const std::wstring& keyword : keywords) {
+        EXPECT_EQ(Find(keyword), TwoStatementOrder(m_db, keyword)) << testing::PrintToString(ToUtf8(keyword));
+    }
+
+    // A count SQLite sorts above every number: the index leaves that order to the database.
+    m_repo.ExecuteCounting("update T_Faq_Info set sendcount = 'many' where FaqId % 41 = 0");
+    for (const std::wstring keyword : {L"kf", L"退款", L"%"}) {
+        EXPECT_EQ(Find(keyword), TwoStatementOrder(m_db, keyword)) << testing::PrintToString(ToUtf8(keyword));
     }
 }
 
