@@ -14,7 +14,6 @@
 #include "text/Encoding.h"
 #include "ui/CMiniChatDialog.h"
 
-#include <map>
 #include <memory>
 #include <string>
 
@@ -60,12 +59,16 @@ struct Bar {
     std::unique_ptr<CMiniChatDialog> dialog;
 };
 
+// One desktop holds one bar: a bar of another size replaces the previous one. The last one is left
+// to the end of the process, since the desktop and window registries it would close its windows in
+// may be destroyed before any static holding it.
 Bar& BarWith(int answers) {
-    static std::map<int, std::unique_ptr<Bar>> bars;
-    auto& bar = bars[answers];
-    if (!bar) {
-        bars.clear();  // one desktop: the bar of another size goes first
-        bar = std::make_unique<Bar>(answers);
+    static Bar* bar = nullptr;
+    static int size = 0;
+    if (!bar || size != answers) {
+        delete bar;
+        bar = new Bar(answers);
+        size = answers;
     }
     return *bar;
 }

@@ -137,7 +137,7 @@ void BM_FirstSync(benchmark::State& state) {
         Machine machine(server.BaseUrl());
         machine.LogIn();
         state.ResumeTiming();
-        net::SyncJob job{machine.session, machine.repository, machine.edits, nullptr, nullptr, {}, {}};
+        net::SyncJob job{machine.session, machine.repository, machine.edits, nullptr, {}, {}};
         const net::SyncResult result = net::SyncKnowledgeBase(job);
         state.PauseTiming();
         if (!result.publicUpToDate) {

@@ -12,15 +12,7 @@ targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 tes
 # Programs that open windows; the run gets a private virtual display only when one of them is built.
 display_targets=" test_platform_win32 test_platform "
 
-bash "$root/scripts/win32-setup.sh"
-deps="$(bash "$root/scripts/win32-deps.sh" | tail -n 1)"
-
-# CMake remembers where it found each library; a different set of dependency builds needs a fresh cache.
-if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "QV_WIN32_DEPS:UNINITIALIZED=$deps" "$build/CMakeCache.txt"; then
-  rm -f "$build/CMakeCache.txt"
-fi
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DQV_WIN32_DEPS="$deps" \
-  -DQV_BUILD_BENCH=OFF -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
+bash "$root/scripts/win32-configure.sh"
 
 # A target that does not build is a failure, but the others still build and run.
 programs=()
@@ -89,6 +81,10 @@ wineboot -i >/dev/null 2>&1
 # the foreground back. The other programs keep plain X11 windows.
 wine reg add 'HKCU\Software\Wine\AppDefaults\test_platform.exe\Explorer' /v Desktop /d Contract /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Contract /d 1280x1024 /f >/dev/null 2>&1
+# The end-to-end tests and the program they start share a virtual desktop too: a picture of the
+# screen taken there shows the program's windows.
+wine reg add 'HKCU\Software\Wine\AppDefaults\test_quorvin_wine.exe\Explorer' /v Desktop /d Program /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Program /d 1280x1024 /f >/dev/null 2>&1
 wineserver -w
 
 results="$build/test-results"
@@ -152,6 +148,33 @@ if [ -z "${QV_WIN32_TARGETS:-}" ]; then
       status=1
     fi
     [ -s "$results/gallery.png" ] || { echo "win32-test: the gallery saved no picture" >&2; status=1; }
+  fi
+fi
+# The program as installed: the dist folder (make dist) copied to a path with Chinese characters and
+# spaces, Quorvin.exe started from it by the end-to-end tests. Pictures of the screen are saved
+# beside the results (e2e-*.png). In the default run only.
+if [ -z "${QV_WIN32_TARGETS:-}" ]; then
+  echo "=== test_quorvin_wine (Wine)"
+  installed="$build/e2e/安装 目录"
+  rm -f "$results"/e2e-*.png
+  if ! bash "$root/scripts/win32-dist.sh" >/dev/null; then
+    echo "win32-test: make dist failed" >&2
+    status=1
+  elif ! cmake --build "$build" --target test_quorvin_wine -j"$jobs"; then
+    echo "win32-test: test_quorvin_wine does not build for Windows" >&2
+    status=1
+  else
+    rm -rf "$build/e2e"
+    mkdir -p "$installed"
+    cp -r "$build/dist/." "$installed/"
+    [ -n "${DISPLAY:-}" ] || start_display
+    if ! (cd "$build/tests/wine" &&
+          QV_DIST="$(winepath -w "$installed" 2>/dev/null)" QV_RESULTS="$(winepath -w "$results" 2>/dev/null)" \
+            timeout 600 wine test_quorvin_wine.exe \
+              --gtest_output="xml:$(winepath -w "$results/test_quorvin_wine.xml" 2>/dev/null)"); then
+      echo "win32-test: test_quorvin_wine FAILED under Wine" >&2
+      status=1
+    fi
   fi
 fi
 exit $status

@@ -62,7 +62,8 @@ void CAppContext::StartRequestWorker() {
     m_images = std::make_unique<net::AnswerImages>(m_session, ProgramFile(L""));
     m_edits = std::make_unique<net::ServerEdits>(m_session, m_repository, m_images.get(), &m_requests);
     m_repository.SetServerDeleteSink(m_edits.get());
-    m_requestWorker = std::make_unique<net::RequestWorker>(m_requests);
+    m_uiTasks.Open();
+    m_requestWorker = std::make_unique<net::RequestWorker>(m_requests, m_uiTasks);
     m_edits->RegisterHandlers(*m_requestWorker);
     m_requestWorker->Start();
 }

@@ -9,6 +9,7 @@
 #include "net/ServerEdits.h"
 #include "net/UpdateCheck.h"
 #include "platform/Types.h"
+#include "platform/UiMailbox.h"
 #include "store/FaqRepository.h"
 #include "store/LoginState.h"
 #include "store/SQLiteDatabase.h"
@@ -90,6 +91,9 @@ public:
     // session and the queue exist once StartRequestWorker ran.
     net::ServerSession m_session{m_login, {}};
     net::RequestQueue m_requests;
+    // What workers hand to the UI thread (replies that write the knowledge base); opened with the
+    // request worker.
+    platform::UiMailbox m_uiTasks;
     std::unique_ptr<net::AnswerImages> m_images;
     std::unique_ptr<net::ServerEdits> m_edits;
     std::unique_ptr<net::RequestWorker> m_requestWorker;

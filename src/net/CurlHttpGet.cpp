@@ -98,8 +98,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<platform::HttpGetRequest> StartCurlHttpGet(const std::string& url, platform::NativeWnd notify) {
-    return std::make_unique<CurlHttpGet>(url, notify);
+platform::HttpGetStart StartCurlHttpGet(const std::string& url, platform::NativeWnd notify) {
+    return {platform::HttpGetStatus::Sent, std::make_unique<CurlHttpGet>(url, notify)};
 }
 
 HttpGetStarter DefaultHttpGetStarter() {

@@ -11,12 +11,12 @@ namespace net {
 
 // Starts a GET of `url` on its own thread; when it ends, posts platform::kWmHttpGetReply (status
 // 200) or platform::kWmHttpGetFailed to `notify`, unless the request was aborted or destroyed first.
-std::unique_ptr<platform::HttpGetRequest> StartCurlHttpGet(const std::string& url, platform::NativeWnd notify);
+// Always sent: libcurl is part of the program.
+platform::HttpGetStart StartCurlHttpGet(const std::string& url, platform::NativeWnd notify);
 
 // How the login starts its request: the platform's component on Windows, libcurl elsewhere; tests
 // of windows may put the headless double in its place.
-using HttpGetStarter =
-    std::function<std::unique_ptr<platform::HttpGetRequest>(const std::string& url, platform::NativeWnd notify)>;
+using HttpGetStarter = std::function<platform::HttpGetStart(const std::string& url, platform::NativeWnd notify)>;
 HttpGetStarter DefaultHttpGetStarter();
 
 }  // namespace net

@@ -190,10 +190,6 @@ bool Uploads(const FaqInfo& node, bool admin) {
 // Merges one list into the result: up to date when merged, and when the database refused it, why.
 void Merge(const SyncJob& job, int type, const std::string& reply, SyncResult& result, bool& upToDate,
            bool& notStored) {
-    std::unique_lock<std::mutex> lock;
-    if (job.databaseLock) {
-        lock = std::unique_lock<std::mutex>(*job.databaseLock);
-    }
     std::string error;
     const int merged = MergeList(job.repository, nullptr, type, reply, MergeMode::OneTransaction, &error);
     upToDate = merged == 1;
@@ -334,8 +330,15 @@ SyncResult SyncKnowledgeBase(const SyncJob& job) {
     return result;
 }
 
-void SyncWorker(const SyncJob& job, SyncResult& result, platform::NativeWnd window) {
-    result = SyncKnowledgeBase(job);
+void SyncWorker(const SyncJob& job, SyncResult& result, platform::NativeWnd window, platform::UiMailbox& uiTasks) {
+    {
+        struct Loan {
+            explicit Loan(platform::UiMailbox& tasks) : tasks(tasks) { tasks.Hold(); }
+            ~Loan() { tasks.Release(); }
+            platform::UiMailbox& tasks;
+        } loan(uiTasks);
+        result = SyncKnowledgeBase(job);
+    }
     platform::PostWindowMessage(window, kWmSyncDone, 0, 0);
 }
 

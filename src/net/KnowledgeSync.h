@@ -5,10 +5,10 @@
 #include "net/ServerApi.h"
 #include "net/ServerEdits.h"
 #include "platform/MessageIds.h"
+#include "platform/UiMailbox.h"
 #include "store/FaqRepository.h"
 
 #include <functional>
-#include <mutex>
 #include <string>
 
 namespace net {
@@ -62,14 +62,12 @@ struct SyncResult {
     bool uploadsNotStored = false;
 };
 
-// Everything a run uses. `databaseLock`, when given, is held while a list is merged, so that the
-// request worker's reply handlers do not write in the middle of it.
+// Everything a run uses.
 struct SyncJob {
     const ServerSession& session;
     FaqRepository& repository;
     ServerEdits& edits;
     const AnswerImages* images = nullptr;
-    std::mutex* databaseLock = nullptr;
     SyncOptions options;
     SyncProgress progress;
 };
@@ -78,8 +76,11 @@ struct SyncJob {
 // rows (private ones, or every one for an administrator), fetch missing images, reload the tree.
 SyncResult SyncKnowledgeBase(const SyncJob& job);
 
-// The synchronisation thread's body: runs `job`, stores the result, posts kWmSyncDone to `window`.
-void SyncWorker(const SyncJob& job, SyncResult& result, platform::NativeWnd window);
+// The synchronisation thread's body, while the UI thread waits in the synchronisation window's
+// modal loop: holds `uiTasks` (the work other threads handed the UI thread, which writes the
+// knowledge base too) for the whole run, runs `job`, stores the result, releases `uiTasks` and posts
+// kWmSyncDone to `window`.
+void SyncWorker(const SyncJob& job, SyncResult& result, platform::NativeWnd window, platform::UiMailbox& uiTasks);
 
 // On completion: each type's last-synchronised time takes the server change time reported at login,
 // but only for a type that is up to date after the run.

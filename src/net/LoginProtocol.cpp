@@ -2,6 +2,7 @@
 #include "net/LoginProtocol.h"
 
 #include "net/XmlReply.h"
+#include "platform/MessageBox.h"
 #include "store/FaqRepository.h"
 #include "text/Encoding.h"
 
@@ -43,7 +44,11 @@ std::unique_ptr<platform::HttpGetRequest> BeginLogin(const ServerSession& sessio
                            std::chrono::steady_clock::now().time_since_epoch())
                            .count();
     const int rand = static_cast<int>(static_cast<std::uint32_t>(ticks));
-    return starter(LoginUrl(session, name, password, rand), notify);
+    platform::HttpGetStart started = starter(LoginUrl(session, name, password, rand), notify);
+    if (started.status == platform::HttpGetStatus::NoComponent) {
+        platform::ShowMessageBox(notify, kInstallMsxmlText, L"Quorvin", platform::MsgIcon::Error);
+    }
+    return std::move(started.request);
 }
 
 std::string LoginReplyText(const std::string& body) { return ToAnsi(FromUtf8(body)); }

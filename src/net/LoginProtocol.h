@@ -21,9 +21,14 @@ void SplitLoginName(const std::wstring& name, std::wstring& userId, std::wstring
 // unescaped. `rand` makes every attempt's URL different so that no cache answers it.
 std::string LoginUrl(const ServerSession& session, const std::wstring& name, const std::wstring& password, int rand);
 
+// Told to the agent when the system has no HTTP component to log in with.
+inline const wchar_t* const kInstallMsxmlText = L"请安装msxml组件";
+
 // Sends the login request for `name` (already through the admin rule); its outcome is posted to
-// `notify` as platform::kWmHttpGetReply or kWmHttpGetFailed. Null when it could not be sent.
-// Replacing or destroying the returned request discards a previous attempt.
+// `notify` as platform::kWmHttpGetReply or kWmHttpGetFailed. Null when it could not be sent; when
+// that is because no HTTP component is installed, kInstallMsxmlText has been shown first (error
+// box captioned "Quorvin" over `notify`). Replacing or destroying the returned request discards a
+// previous attempt.
 std::unique_ptr<platform::HttpGetRequest> BeginLogin(const ServerSession& session, const std::wstring& name,
                                                      const std::wstring& password, platform::NativeWnd notify,
                                                      const HttpGetStarter& starter = DefaultHttpGetStarter());

@@ -33,8 +33,8 @@ void RequestQueue::StopAndDrop() {
     m_tasks.clear();
 }
 
-RequestWorker::RequestWorker(RequestQueue& queue, RequestSender sender)
-    : m_queue(queue), m_sender(std::move(sender)) {}
+RequestWorker::RequestWorker(RequestQueue& queue, platform::UiMailbox& ui, RequestSender sender)
+    : m_queue(queue), m_ui(ui), m_sender(std::move(sender)) {}
 
 RequestWorker::~RequestWorker() { Stop(); }
 
@@ -75,8 +75,9 @@ void RequestWorker::Run() {
             const std::string reply = m_sender(task->url, task->fields);
             const auto handler = m_handlers.find(task->kind);
             if (!reply.empty() && handler != m_handlers.end()) {
-                std::lock_guard<std::mutex> guard(m_queue.DatabaseLock());
-                handler->second(reply, task->argB, task->argA);
+                m_ui.Post([handle = handler->second, reply, argB = task->argB, argA = task->argA] {
+                    handle(reply, argB, argA);
+                });
             }
         }
         std::unique_lock<std::mutex> lock(m_wakeLock);

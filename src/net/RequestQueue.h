@@ -2,6 +2,7 @@
 #pragma once
 
 #include "net/HttpTransport.h"
+#include "platform/UiMailbox.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -37,30 +38,26 @@ public:
     // Stops accepting tasks and drops every task still waiting.
     void StopAndDrop();
 
-    // Held by whoever writes the knowledge base from another thread than the worker while the
-    // worker's reply handlers may write too (the synchronisation's merge, the handlers themselves).
-    std::mutex& DatabaseLock() { return m_databaseLock; }
-
 private:
     mutable std::mutex m_lock;
     std::deque<std::unique_ptr<RequestTask>> m_tasks;
     bool m_stopped = false;
-    std::mutex m_databaseLock;
 };
 
-// Called with a non-empty reply, argument B and argument A of the task.
+// Called on the UI thread with a non-empty reply, argument B and argument A of the task.
 using ReplyHandler = std::function<void(const std::string& reply, int argB, int argA)>;
 // Sends one task's request; PostFields unless a test or a tool puts something else in.
 using RequestSender = std::function<std::string(const std::string& url, const FieldMap& fields)>;
 
 // The one worker thread: takes a task, sends it outside the lock, hands a non-empty reply to the
-// handler of its kind, then pauses before the next pass, so background requests go out at no more
-// than two a second.
+// handler of its kind through `ui` (handlers write the knowledge base, which belongs to the UI
+// thread), then pauses before the next pass, so background requests go out at no more than two a
+// second.
 class RequestWorker {
 public:
     static constexpr std::chrono::milliseconds kPause{500};
 
-    explicit RequestWorker(RequestQueue& queue, RequestSender sender = PostFields);
+    RequestWorker(RequestQueue& queue, platform::UiMailbox& ui, RequestSender sender = PostFields);
     // Stops the worker (waiting for the request in flight) and drops unsent tasks.
     ~RequestWorker();
     RequestWorker(const RequestWorker&) = delete;
@@ -78,6 +75,7 @@ private:
     void Run();
 
     RequestQueue& m_queue;
+    platform::UiMailbox& m_ui;
     RequestSender m_sender;
     std::map<int, ReplyHandler> m_handlers;
     std::mutex m_wakeLock;

@@ -24,9 +24,21 @@ public:
     virtual void Abort() = 0;
 };
 
+// Whether StartHttpGet sent a request, and why not.
+enum class HttpGetStatus {
+    Sent,
+    NoComponent,  // no HTTP component is installed (on Windows: no XMLHTTP class can be created)
+    NotSent,      // the component exists but refused the request
+};
+
+struct HttpGetStart {
+    HttpGetStatus status = HttpGetStatus::NotSent;
+    std::unique_ptr<HttpGetRequest> request;  // set only when Sent
+};
+
 // Starts a GET of `url`; exactly one of the two messages is posted to `notify` later, on its
 // thread, unless the request is aborted first; the failure comes at the latest
-// kHttpGetTimeoutSeconds after the start. nullptr when no HTTP component can be created.
-std::unique_ptr<HttpGetRequest> StartHttpGet(const std::string& url, NativeWnd notify);
+// kHttpGetTimeoutSeconds after the start.
+HttpGetStart StartHttpGet(const std::string& url, NativeWnd notify);
 
 }  // namespace platform

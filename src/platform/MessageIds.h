@@ -20,6 +20,7 @@ constexpr MessageId kWmTagClicked = 4027;         // knowledge-base window: cate
 constexpr MessageId kWmBannerArrived = 4029;      // main window: banner address and height have arrived
 constexpr MessageId kWmUploadProgress = 5024;     // progress window: transfer percentages
 constexpr MessageId kWmFocusSearchEdit = 33772;   // mini chat dialog: come to the front, focus the edit box
+constexpr MessageId kWmRunUiTasks = 1126;         // the UI thread's mailbox window: run what workers handed over
 
 // The main window's timers.
 constexpr std::uintptr_t kTimerChatPoll = 1;          // 200 ms: follow the chat window in front

@@ -461,13 +461,14 @@ struct SearchIndex::Postings {
 
 namespace {
 
-// The slots in every list (the rarest first), leaving out those already `found`.
+// The slots in every list (the rarest first), leaving out those already found in this part or in
+// the part listed before it (a row is listed once, in the first part that finds it).
 void FilterCandidates(const std::vector<const SearchIndex::Postings::List*>& lists, const Bitmap& found,
-                      std::vector<std::uint32_t>& candidates) {
+                      const Bitmap& foundEarlier, std::vector<std::uint32_t>& candidates) {
     candidates.clear();
     std::vector<std::size_t> cursor(lists.size(), 0);
     auto consider = [&](std::uint32_t slot) {
-        if (TestBit(found, slot)) {
+        if (TestBit(found, slot) || TestBit(foundEarlier, slot)) {
             return;
         }
         for (std::size_t f = 1; f < lists.size(); ++f) {
@@ -1037,7 +1038,7 @@ void SearchIndex::MatchFast(const std::string& keyword, Bitmap (&hits)[2]) const
                     return a->count != b->count ? a->count < b->count : a < b;
                 });
                 lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
-                FilterCandidates(lists, bits, candidates);
+                FilterCandidates(lists, bits, hits[kQuestionPart], candidates);
                 // The texts are read from memory ahead of their turn, several at once.
                 const std::size_t ahead = 16;
                 for (std::size_t i = 0; i < candidates.size(); ++i) {

@@ -31,6 +31,7 @@
 #include "uikit/WebBrowser.h"
 
 #include <iostream>
+#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -181,7 +182,7 @@ void CFaqSortWnd::ShowCategory(int categoryId) {
     }
     m_searching = false;
     m_search.reset();
-    m_searchRows.clear();
+    m_searchPlaces.clear();
     SetSearchButtonImage(kSearchImage);
     const FaqInfo* category = m_app.m_repository.FindCategory(categoryId);
     std::vector<int> ids;
@@ -199,12 +200,9 @@ void CFaqSortWnd::ShowSearch(const std::wstring& keyword) {
     m_search = std::make_unique<FaqSearch>(m_app.m_database.get(), m_app.m_repository.Index());
     m_search->Search(keyword);
     m_searching = true;
-    std::vector<const FaqInfo*> rows;
-    rows.reserve(m_search->AnswerIds().size());
-    for (int i = 0; i < m_search->Count(); ++i) {
-        rows.push_back(m_search->Answer(i));
-    }
-    ListRows(m_search->AnswerIds(), std::move(rows), 0);
+    std::vector<int> places(static_cast<size_t>(m_search->Count()));
+    std::iota(places.begin(), places.end(), 0);
+    ListRows(m_search->AnswerIds(), std::move(places), 0);
 }
 
 void CFaqSortWnd::ListAgain() {
@@ -215,9 +213,9 @@ void CFaqSortWnd::ListAgain() {
     }
 }
 
-void CFaqSortWnd::ListRows(std::vector<int> ids, std::vector<const FaqInfo*> searchRows, int select) {
+void CFaqSortWnd::ListRows(std::vector<int> ids, std::vector<int> searchPlaces, int select) {
     m_rowIds = std::move(ids);
-    m_searchRows = std::move(searchRows);
+    m_searchPlaces = std::move(searchPlaces);
     UpdateCaption();
     if (!m_list) return;
     m_list->SetRowCount(ListedCount());
@@ -242,8 +240,12 @@ std::unique_ptr<uikit::ListElement> CFaqSortWnd::MakeRow(int row) {
 
 const FaqInfo* CFaqSortWnd::RowAnswer(int row) const {
     if (row < 0 || row >= ListedCount()) return nullptr;
-    if (m_searching && row < static_cast<int>(m_searchRows.size())) return m_searchRows[static_cast<size_t>(row)];
-    return m_app.m_repository.FindAnswer(m_rowIds[static_cast<size_t>(row)]);
+    if (const FaqInfo* answer = m_app.m_repository.FindAnswer(m_rowIds[static_cast<size_t>(row)])) return answer;
+    // An answer the tree does not hold: the record the search read from its row.
+    if (m_searching && m_search && row < static_cast<int>(m_searchPlaces.size())) {
+        return m_search->Answer(m_searchPlaces[static_cast<size_t>(row)]);
+    }
+    return nullptr;
 }
 
 int CFaqSortWnd::ListedAnswerId(int row) const {
@@ -261,7 +263,7 @@ void CFaqSortWnd::RemoveRow(int row) {
     if (row < 0 || row >= ListedCount()) return;
     const int selected = m_list ? m_list->CurSel() : -1;
     m_rowIds.erase(m_rowIds.begin() + row);
-    if (m_searching && row < static_cast<int>(m_searchRows.size())) m_searchRows.erase(m_searchRows.begin() + row);
+    if (row < static_cast<int>(m_searchPlaces.size())) m_searchPlaces.erase(m_searchPlaces.begin() + row);
     int select = selected > row ? selected - 1 : selected;
     if (select >= ListedCount()) select = ListedCount() - 1;
     // Every row after it is renumbered.
@@ -271,7 +273,7 @@ void CFaqSortWnd::RemoveRow(int row) {
 void CFaqSortWnd::AppendRow(const FaqInfo& answer) {
     const int selected = m_list ? m_list->CurSel() : -1;
     m_rowIds.push_back(answer.id);
-    if (m_searching) m_searchRows.push_back(&answer);
+    if (m_searching) m_searchPlaces.push_back(-1);
     RefreshRows(selected);
 }
 
@@ -494,6 +496,11 @@ void CFaqSortWnd::Notify(uikit::Notification& n) {
         } else if (name == L"closebtn" && m_mode == FaqWndMode::Manage) {
             Close(1);
         }
+        return;
+    }
+    if (n.type == uikit::kNotifyKeyDown && n.sender == m_searchEdit && m_list) {
+        // The arrows move through the answers while the keyword stays under the fingers.
+        m_list->MoveSelectionByKey(static_cast<int>(n.wParam));
         return;
     }
     if (n.type == uikit::kNotifyTextChanged && n.sender == m_searchEdit) {

@@ -114,7 +114,7 @@ private:
     // Lists the search again while searching, the current category otherwise.
     void ListAgain();
     // A new listing, scrolled to the top with row `select` selected.
-    void ListRows(std::vector<int> ids, std::vector<const FaqInfo*> searchRows, int select);
+    void ListRows(std::vector<int> ids, std::vector<int> searchPlaces, int select);
     // The same listing after rows came or went: kept where it was scrolled to.
     void RefreshRows(int select);
     void RemoveRow(int row);
@@ -151,9 +151,9 @@ private:
     chat::ReplyDelivery* m_delivery = nullptr;
     bool m_expanded = true;
 
-    // The list: answer ids by row; while searching, the search result's records by row as well.
+    // The list: answer ids by row; while searching, each row's place in the search result as well.
     std::vector<int> m_rowIds;
-    std::vector<const FaqInfo*> m_searchRows;
+    std::vector<int> m_searchPlaces;
     bool m_searching = false;
     std::unique_ptr<FaqSearch> m_search;
     // The customer the note page shows; none before it was first loaded.

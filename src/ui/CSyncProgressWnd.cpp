@@ -35,9 +35,8 @@ void CSyncProgressWnd::InitWindow() {
             ++m_done;
             platform::PostWindowMessage(wnd, platform::kWmUploadProgress, 0, 0);
         }};
-    net::SyncJob job{m_app.m_session, m_app.m_repository, *m_app.m_edits, m_app.m_images.get(),
-                     &m_app.m_requests.DatabaseLock(), options, progress};
-    m_worker = std::thread([job, this, wnd] { net::SyncWorker(job, m_result, wnd); });
+    net::SyncJob job{m_app.m_session, m_app.m_repository, *m_app.m_edits, m_app.m_images.get(), options, progress};
+    m_worker = std::thread([job, this, wnd] { net::SyncWorker(job, m_result, wnd, m_app.m_uiTasks); });
 }
 
 bool CSyncProgressWnd::ResponseDefaultKeyEvent(int key) { return key == uikit::kKeyEscape; }

@@ -16,8 +16,14 @@ public:
     std::wstring ImageFile() const { return Image(L"bkimage").file; }
     void SetImageFile(const std::wstring& file) { SetImage(L"bkimage", file); }
     bool IsPlaying() const { return m_playing; }
-    void Play() { m_playing = true; }
-    void Stop() { m_playing = false; }
+    void Play() {
+        m_playing = true;
+        Invalidate();
+    }
+    void Stop() {
+        m_playing = false;
+        Invalidate();
+    }
 
     void SetAttribute(const std::wstring& name, const std::wstring& value) override;
 

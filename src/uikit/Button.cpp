@@ -7,7 +7,7 @@
 
 namespace uikit {
 
-void Button::Activate() { Notify(L"click"); }
+void Button::Activate() { Notify(kNotifyClick); }
 
 void Button::SetAttribute(const std::wstring& name, const std::wstring& value) {
     if (name == L"hotbkcolor") m_hotBkColor = ParseColor(value);
@@ -51,7 +51,7 @@ void Option::SetSelected(bool selected, bool notify) {
         });
         for (Option* other : others) other->SetSelected(false, notify);
     }
-    if (notify) Notify(L"selectchanged");
+    if (notify) Notify(kNotifySelectChanged);
 }
 
 void Option::Activate() {

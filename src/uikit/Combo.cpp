@@ -50,14 +50,15 @@ bool Combo::SelectItem(int index, bool notify) {
     int old = m_curSel;
     m_curSel = index;
     Invalidate();
-    if (notify) Notify(L"itemselect", static_cast<std::uintptr_t>(index), old);
+    if (notify) Notify(kNotifyItemSelect, static_cast<std::uintptr_t>(index), old);
     return true;
 }
 
 void Combo::SetDropped(bool dropped) {
     if (m_dropped == dropped) return;
     m_dropped = dropped;
-    Notify(L"dropdown", dropped ? 1 : 0);
+    Invalidate();
+    Notify(kNotifyDropDown, dropped ? 1 : 0);
 }
 
 bool Combo::AddChild(std::unique_ptr<Control> child) {

@@ -68,6 +68,8 @@ Control* ControlHost::ControlAt(Point pt) {
 }
 
 void ControlHost::UpdateHover(Point pt) {
+    m_pointer = pt;
+    m_pointerInside = true;
     std::vector<Control*> chain;
     for (Control* c = ControlAt(pt); c; c = c->Parent()) chain.push_back(c);
     std::reverse(chain.begin(), chain.end());
@@ -111,8 +113,15 @@ void ControlHost::MouseMove(Point pt, unsigned modifiers) {
     DispatchMouse(EventType::MouseMove, target, pt, modifiers);
 }
 
+void ControlHost::RefreshHover() {
+    if (!m_pointerInside) return;
+    Busy busy(*this);
+    UpdateHover(m_pointer);
+}
+
 void ControlHost::MouseLeaveWindow() {
     Busy busy(*this);
+    m_pointerInside = false;
     std::vector<Control*> old;
     old.swap(m_hoverChain);
     for (auto it = old.rbegin(); it != old.rend(); ++it) {

@@ -63,6 +63,8 @@ public:
     void SetFocusHook(std::function<void()> hook) { m_focusHook = std::move(hook); }
     // The innermost control under the pointer, or null.
     Control* Hot() const { return m_hoverChain.empty() ? nullptr : m_hoverChain.back(); }
+    // Hover follows what is now under the resting pointer (after content scrolled under it).
+    void RefreshHover();
 
     // Notifications: the sender's own handlers run first, then the window's listener.
     void SetNotifyListener(NotifyListener listener) { m_listener = std::move(listener); }
@@ -123,6 +125,8 @@ private:
     Size m_clientSize;
     bool m_layoutDirty = true;
     std::vector<Control*> m_hoverChain;
+    Point m_pointer;              // where the pointer was last seen in the window
+    bool m_pointerInside = false;
     Control* m_focus = nullptr;
     Control* m_captured = nullptr;
     NotifyListener m_listener;

@@ -63,7 +63,7 @@ void Edit::ReplaceSel(const std::wstring& text) {
     m_caret = m_anchor = start + static_cast<int>(insert.size());
     if (updated == current) return;
     Control::SetText(updated);
-    Notify(L"textchanged");
+    Notify(kNotifyTextChanged);
 }
 
 void Edit::Copy() {
@@ -109,7 +109,7 @@ void Edit::HandleKey(Event& event) {
     switch (event.key) {
     case kKeyReturn:
         if (m_multiLine && m_wantReturn) ReplaceSel(L"\n");
-        else Notify(L"return");
+        else Notify(kNotifyReturn);
         return;
     case kKeyBack:
         if (!HasSelection() && m_caret > 0) m_anchor = m_caret - 1;
@@ -149,7 +149,7 @@ void Edit::DoEvent(Event& event) {
     case EventType::KeyDown:
         if (m_keyDownNotify) {
             Control* self = this;
-            Notify(L"keydown", static_cast<std::uintptr_t>(event.key), static_cast<std::intptr_t>(event.modifiers));
+            Notify(kNotifyKeyDown, static_cast<std::uintptr_t>(event.key), static_cast<std::intptr_t>(event.modifiers));
             if (!self->Host()) return;  // the handler took the edit out of its window
         }
         HandleKey(event);
@@ -163,11 +163,11 @@ void Edit::DoEvent(Event& event) {
         return;
     case EventType::SetFocus:
         Invalidate();
-        Notify(L"setfocus");
+        Notify(kNotifySetFocus);
         return;
     case EventType::KillFocus:
         Invalidate();
-        Notify(L"killfocus");
+        Notify(kNotifyKillFocus);
         return;
     case EventType::ButtonDown:
     case EventType::DoubleClick:

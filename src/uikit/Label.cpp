@@ -222,7 +222,7 @@ void RichLabel::DoEvent(Event& event) {
         int pushed = m_pushedLink;
         m_pushedLink = -1;
         if (pushed >= 0 && link == pushed) {
-            Notify(L"link", static_cast<std::uintptr_t>(link), 0, m_markup.links[static_cast<size_t>(link)].target);
+            Notify(kNotifyLink, static_cast<std::uintptr_t>(link), 0, m_markup.links[static_cast<size_t>(link)].target);
             return;
         }
         Control::DoEvent(event);

@@ -68,7 +68,7 @@ void TreeNode::SetExpanded(bool expanded) {
 void TreeNode::SetChecked(bool checked, bool notify) {
     if (IsChecked() == checked) return;
     m_check->SetSelected(checked, false);
-    if (notify) Notify(L"selectchanged");
+    if (notify) Notify(kNotifySelectChanged);
 }
 
 void TreeNode::SetVisible(bool visible) {

@@ -133,7 +133,10 @@ bool VirtualList::MoveSelectionByKey(int key) {
     case kKeyEnd: target = m_rowCount - 1; break;
     default: return false;
     }
-    if (m_rowCount > 0) SelectItem(std::clamp(target, 0, m_rowCount - 1));
+    if (m_rowCount == 0) return true;
+    int before = m_scrollPos;
+    SelectItem(std::clamp(target, 0, m_rowCount - 1));
+    if (m_scrollPos != before && Host()) Host()->RefreshHover();
     return true;
 }
 
@@ -207,13 +210,19 @@ void VirtualList::Realize() {
     m_realizing = false;
 }
 
+void VirtualList::ScrollBy(int delta) {
+    int before = m_scrollPos;
+    SetScrollPos(m_scrollPos + delta);
+    if (m_scrollPos != before && Host()) Host()->RefreshHover();
+}
+
 void VirtualList::DragThumb(int y) {
     Rect bar = ScrollBarRect();
     Rect thumb = ThumbRect();
     int travel = bar.Height() - thumb.Height();
     if (travel <= 0) return;
     int offset = std::clamp(y - m_dragGrab - bar.top, 0, travel);
-    SetScrollPos(ClampToInt(static_cast<long long>(offset) * ScrollRange() / travel));
+    ScrollBy(ClampToInt(static_cast<long long>(offset) * ScrollRange() / travel) - m_scrollPos);
 }
 
 void VirtualList::SetAttribute(const std::wstring& name, const std::wstring& value) {
@@ -277,6 +286,7 @@ void VirtualList::DoEvent(Event& event) {
         }
         return;
     case EventType::MouseLeave:
+        if (m_thumbHot) Invalidate();
         m_thumbHot = false;
         break;
     default:

@@ -36,7 +36,8 @@ namespace uikit {
 // pages, its thumb can be dragged.
 //
 // A row control lives only while its row is near the screen: keep no pointer to it past the
-// current event, ask RowAt(index) instead. Children cannot be added from a skin or by AddAt.
+// current event, ask RowAt(index) instead. The factory's row is not yet in the window: measure text
+// with the window's host (SkinWindow::Host().MeasureText), and do not change the list from there. Children cannot be added from a skin or by AddAt.
 // Attributes: "rowheight" (default 22), "itembkcolor", "itemhotbkcolor", "itemselectedbkcolor",
 // "itemlinecolor" (a line under every row), "scrollbarwidth" (default 8), "scrollbarcolor",
 // "thumbcolor", "thumbhotcolor".
@@ -106,7 +107,8 @@ private:
     void Realize();
     void DropRows();
     std::unique_ptr<ListElement> MakeRow(int index);
-    void ScrollBy(int delta) { SetScrollPos(m_scrollPos + delta); }
+    // Scrolling by the user: the row under the resting pointer becomes the hot one.
+    void ScrollBy(int delta);
     void DragThumb(int y);
 
     RowFactory m_factory;

@@ -111,7 +111,7 @@ public:
 
     // A synchronisation run as the synchronisation window makes it, then the completion's bookkeeping.
     net::SyncResult Sync(net::SyncOptions options = {}) {
-        net::SyncJob job{m_session, repository, edits, &images, &queue.DatabaseLock(), options, {}};
+        net::SyncJob job{m_session, repository, edits, &images, options, {}};
         net::SyncResult result = net::SyncKnowledgeBase(job);
         net::AdvanceSyncTimes(result, login, saved.lastPrivateSync, saved.lastPublicSync);
         return result;

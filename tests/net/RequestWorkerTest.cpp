@@ -1,7 +1,7 @@
 // The background request worker against the reference server: order, reply handlers, shutdown.
 #include "NetFixture.h"
 
-#include <atomic>
+#include <thread>
 
 namespace nettest {
 namespace {
@@ -20,16 +20,17 @@ std::unique_ptr<net::RequestTask> Task(const std::string& url, int kind, int arg
 
 class RequestWorkerTest : public NetTest {};
 
-TEST_F(RequestWorkerTest, SendsInOrderAndHandsOnlyNonEmptyRepliesToTheirHandler) {
+TEST_F(RequestWorkerTest, SendsInOrderAndHandsOnlyNonEmptyRepliesToTheirHandlerOnTheUiThread) {
     ReferenceServer server(ReferenceServer::Options{{"/answer/delete=500"}, "", false});
     net::RequestQueue queue;
-    std::mutex lock;
+    platform::UiMailbox ui;
+    ui.Open();
     std::vector<std::string> handled;
-    std::atomic<int> done{0};
+    const std::thread::id uiThread = std::this_thread::get_id();
     {
-        net::RequestWorker worker(queue);
+        net::RequestWorker worker(queue, ui);
         worker.SetHandler(5, [&](const std::string& reply, int argB, int argA) {
-            std::lock_guard<std::mutex> guard(lock);
+            EXPECT_EQ(std::this_thread::get_id(), uiThread);
             handled.push_back(std::to_string(argB) + "/" + std::to_string(argA) + ":" +
                               (reply.find("<root>") != std::string::npos ? "xml" : "other"));
         });
@@ -48,6 +49,9 @@ TEST_F(RequestWorkerTest, SendsInOrderAndHandsOnlyNonEmptyRepliesToTheirHandler)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    // The replies wait for the UI thread's loop.
+    EXPECT_TRUE(handled.empty());
+    HeadlessDesktop::RunPosted();
     const std::string trace = server.Trace();
     EXPECT_LT(trace.find("GET /log?n=1"), trace.find("POST /answer/delete"));
     EXPECT_LT(trace.find("POST /answer/delete"), trace.find("GET /log?n=3"));
@@ -59,7 +63,8 @@ TEST_F(RequestWorkerTest, SendsInOrderAndHandsOnlyNonEmptyRepliesToTheirHandler)
 TEST_F(RequestWorkerTest, ShutdownWaitsForTheRequestInFlightAndDropsTheRest) {
     ReferenceServer server(ReferenceServer::Options{{"/log=delay:400"}, "", false});
     net::RequestQueue queue;
-    net::RequestWorker worker(queue);
+    platform::UiMailbox ui;
+    net::RequestWorker worker(queue, ui);
     for (int i = 0; i < 3; ++i) {
         queue.Append(Task(server.BaseUrl() + "/log?n=" + std::to_string(i), 0, 0, 0));
     }
@@ -79,7 +84,8 @@ TEST_F(RequestWorkerTest, StoppingAWorkerThatNeverStartedDoesNotBlock) {
     net::RequestQueue queue;
     queue.Append(Task("http://127.0.0.1:1/log", 0, 0, 0));
     {
-        net::RequestWorker worker(queue);
+        platform::UiMailbox ui;
+        net::RequestWorker worker(queue, ui);
     }
     EXPECT_EQ(queue.Size(), 0u);
 }

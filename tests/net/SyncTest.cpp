@@ -189,11 +189,12 @@ TEST_F(SyncTest, WorkerThreadCountsItsStepsAndPostsCompletion) {
     const platform::NativeWnd window = HeadlessDesktop::AddForeignWindow(L"SyncFaqInfoWnd", L"", {0, 0, 10, 10});
     std::atomic<int> maximum{-1};
     std::atomic<int> steps{0};
-    net::SyncJob job{alice.Session(), alice.repository, alice.edits, &alice.images, &alice.queue.DatabaseLock(), {}, {}};
+    net::SyncJob job{alice.Session(), alice.repository, alice.edits, &alice.images, {}, {}};
     job.progress.setMaximum = [&](int value) { maximum = value; };
     job.progress.step = [&] { ++steps; };
     net::SyncResult result;
-    std::thread worker(net::SyncWorker, std::cref(job), std::ref(result), window);
+    platform::UiMailbox uiTasks;
+    std::thread worker(net::SyncWorker, std::cref(job), std::ref(result), window, std::ref(uiTasks));
     EXPECT_EQ(WaitForPosted(window, net::kWmSyncDone, net::kWmSyncDone), net::kWmSyncDone);
     worker.join();
     // Nothing to download; a private category and its answer to upload; the public one is not counted.

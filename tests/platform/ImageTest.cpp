@@ -104,6 +104,20 @@ TEST(Image, ReadsBmpLayoutsWithSizeAndPixelsInPlace) {
     }
 }
 
+TEST(Image, AStillPictureIsOneFrameWithoutDelay) {
+    const std::vector<std::uint32_t> pixels{0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC};
+    qvtest::TempDir dir;
+    dir.Write("still.bmp", MakeBmp(2, 2, pixels, Layout::Bottom24));
+    platform::Bitmap bitmap;
+    ASSERT_TRUE(platform::LoadImageFile(Wide(dir.File("still.bmp")), bitmap));
+    std::vector<platform::ImageFrame> frames;
+    ASSERT_TRUE(platform::LoadImageFrames(Wide(dir.File("still.bmp")), frames));
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].delayMs, 0);
+    EXPECT_EQ(frames[0].bitmap.width, 2);
+    EXPECT_EQ(frames[0].bitmap.pixels, bitmap.pixels);
+}
+
 TEST(Image, RefusesWhatIsNotAReadablePicture) {
     const std::string good = MakeBmp(3, 2, std::vector<std::uint32_t>(6, 0xFF336699), Layout::Bottom24);
     std::string zeroWidth = good;
@@ -127,6 +141,9 @@ TEST(Image, RefusesWhatIsNotAReadablePicture) {
         bitmap.width = 7;
         EXPECT_FALSE(platform::LoadImageFile(Wide(dir.File("bad.bmp")), bitmap));
         EXPECT_EQ(bitmap.width, 7) << "a refused file leaves the bitmap alone";
+        std::vector<platform::ImageFrame> frames(2);
+        EXPECT_FALSE(platform::LoadImageFrames(Wide(dir.File("bad.bmp")), frames));
+        EXPECT_EQ(frames.size(), 2u) << "a refused file leaves the frames alone";
     }
     platform::Bitmap bitmap;
     EXPECT_FALSE(platform::LoadImageFile(Wide(dir.File("missing.bmp")), bitmap));

@@ -119,7 +119,7 @@ TEST_F(WebHeadlessTest, HttpGetOutcomeArrivesAsAMessage) {
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
         login.seen.clear();
-        auto request = StartHttpGet("http://server/login?u=1", login.wnd);
+        auto request = StartHttpGet("http://server/login?u=1", login.wnd).request;
         ASSERT_NE(request, nullptr);
         Desktop::RunPosted();
         EXPECT_TRUE(login.seen.empty());  // nothing before the reply
@@ -132,8 +132,8 @@ TEST_F(WebHeadlessTest, HttpGetOutcomeArrivesAsAMessage) {
 
     // Scripted ahead; and an aborted request never reports.
     Desktop::ScriptHttpReply(200, "ok");
-    auto scripted = StartHttpGet("http://server/login?u=2", login.wnd);
-    auto aborted = StartHttpGet("http://server/login?u=3", login.wnd);
+    auto scripted = StartHttpGet("http://server/login?u=2", login.wnd).request;
+    auto aborted = StartHttpGet("http://server/login?u=3", login.wnd).request;
     aborted->Abort();
     EXPECT_EQ(Desktop::WaitingHttpGets(), 0u);
     EXPECT_FALSE(Desktop::AnswerHttpGet(200, "late"));
@@ -144,8 +144,22 @@ TEST_F(WebHeadlessTest, HttpGetOutcomeArrivesAsAMessage) {
     EXPECT_EQ(Desktop::HttpGetLog().size(), 5u);
     EXPECT_EQ(Desktop::HttpGetLog()[4].url, "http://server/login?u=3");
 
+}
+
+TEST_F(WebHeadlessTest, HttpGetTellsAMissingComponentFromARefusedRequest) {
+    OwnWindow login;
+    login.Create(L"LoginWnd", {0, 0, 10, 10});
+    EXPECT_EQ(StartHttpGet("http://server/login", login.wnd).status, HttpGetStatus::Sent);
+    Desktop::SetHttpSendFails(true);
+    HttpGetStart refused = StartHttpGet("http://server/login", login.wnd);
+    EXPECT_EQ(refused.status, HttpGetStatus::NotSent);
+    EXPECT_EQ(refused.request, nullptr);
     Desktop::SetHttpAvailable(false);
-    EXPECT_EQ(StartHttpGet("http://server/login", login.wnd), nullptr);
+    HttpGetStart missing = StartHttpGet("http://server/login", login.wnd);
+    EXPECT_EQ(missing.status, HttpGetStatus::NoComponent);
+    EXPECT_EQ(missing.request, nullptr);
+    Desktop::RunPosted();
+    EXPECT_TRUE(login.Only({kWmHttpGetReply, kWmHttpGetFailed}).empty());
 }
 
 }  // namespace

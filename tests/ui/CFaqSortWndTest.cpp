@@ -261,6 +261,15 @@ TEST_F(FaqSortWndTest, SearchListsMatchesAndItsButtonClearsIt) {
     EXPECT_TRUE(panel->IsSearching());
     EXPECT_EQ(panel->Caption(), SearchTitle(L"kf", 2));
     EXPECT_EQ(panel->ListedCount(), 2);
+    // The arrow keys walk the result while the focus stays in the search box.
+    auto& list = driver.Get<uikit::VirtualList>(L"faq_listtree");
+    EXPECT_EQ(list.CurSel(), 0);
+    driver.PressKey(uikit::kKeyDown);
+    EXPECT_EQ(list.CurSel(), 1);
+    EXPECT_TRUE(edit.IsFocused());
+    driver.PressKey(uikit::kKeyUp);
+    EXPECT_EQ(list.CurSel(), 0);
+    EXPECT_EQ(edit.Text(), L"kf");
     for (const wchar_t* state : {L"normalimage", L"hotimage", L"pushedimage"}) {
         EXPECT_EQ(button.Attribute(state), L"file='misc/minclose.png' source='0,0,12,12'") << ToUtf8(state);
     }
@@ -462,6 +471,14 @@ TEST_F(FaqSortWndTest, ChosenAnswerReachesTheChatWindow) {
     keys = HeadlessDesktop::EventTexts(chatWnd, platform::headless::KindMask(EventKind::Key));
     EXPECT_EQ(keys, (std::vector<std::wstring>{L"key Return down", L"key Return up"}));
     EXPECT_EQ(platform::GetClipboardText(), L"您好，在的");
+
+    // "复制剪贴板" only puts the text on the clipboard.
+    HeadlessDesktop::ClearEvents();
+    UiDriver::AnswerNextMenu(ui::kCmdFaqCopy);
+    driver.RightClick(Row(*panel, 1));
+    UiDriver::RunPosted();
+    EXPECT_EQ(platform::GetClipboardText(), L"请稍等");
+    EXPECT_TRUE(HeadlessDesktop::EventTexts(chatWnd, platform::headless::KindMask(EventKind::Key)).empty());
 
     // Both sends and the paste were counted.
     sqlw::SQLiteStatement count(App().m_database.get());

@@ -88,8 +88,8 @@ protected:
 
     CAppContext& App() { return m_world.App(); }
 
-    // A small knowledge base: seven answers about returns (one with a picture in the cache), two
-    // about invoices.
+    // A small knowledge base: seven answers about returns, two about invoices and one about exchanges
+    // with a picture in the cache.
     void Seed() {
         FaqRepository& repository = App().m_repository;
         CategoryValues category;
@@ -103,10 +103,10 @@ protected:
         m_invoices.push_back(AddAnswer(L"电子发票会发到邮箱。", L"", ++serverId));
         AnswerValues picture;
         picture.parentId = m_categoryId;
-        picture.name = L"退货流程见图。";
+        picture.name = L"换货流程见图。";
         picture.image = L"returns.png";
         picture.serverId = ++serverId;
-        m_returns.push_back(repository.AddAnswer(picture)->id);
+        m_exchange = repository.AddAnswer(picture)->id;
         const auto cache = App().m_images->CachePath(picture.image);
         std::filesystem::create_directories(cache.parent_path());
         std::ofstream(cache, std::ios::binary) << "png";
@@ -174,6 +174,7 @@ protected:
     int m_categoryId = 0;
     std::vector<int> m_returns;
     std::vector<int> m_invoices;
+    int m_exchange = 0;
     std::vector<ui::WebPageRequest> m_webPages;
     NativeWnd m_webPageOwner = platform::kNoWindow;
     int m_shortcutWindows = 0;
@@ -204,7 +205,7 @@ TEST_F(MiniChatDialogTest, TheListIsAsHighAsItsRowsAndShowsHintsWhenNothingIsFou
         int rows;
         int height;
     };
-    const Case cases[] = {{L"退货", 8, 88}, {L"发票", 2, 44}, {L"tuihuo", 8, 88}, {L"zzz", 2, 44}};
+    const Case cases[] = {{L"退货", 7, 88}, {L"发票", 2, 44}, {L"tuihuo", 7, 88}, {L"zzz", 2, 44}};
     OpenBar();
     for (const auto& c : cases) {
         SCOPED_TRACE(ToUtf8(c.keyword));
@@ -261,10 +262,10 @@ TEST_F(MiniChatDialogTest, ArrowsMoveWithinTheRowsEscapeAndEmptyingTheBoxHideThe
     bar.PressKey(uikit::kKeyUp);
     EXPECT_EQ(List().CurSel(), 0);
     for (int i = 0; i < 10; ++i) bar.PressKey(uikit::kKeyDown);
-    EXPECT_EQ(List().CurSel(), 7);
-    EXPECT_NE(List().RowAt(7), nullptr);  // scrolled into view
-    bar.PressKey(uikit::kKeyUp);
     EXPECT_EQ(List().CurSel(), 6);
+    EXPECT_NE(List().RowAt(6), nullptr);  // scrolled into view
+    bar.PressKey(uikit::kKeyUp);
+    EXPECT_EQ(List().CurSel(), 5);
 
     bar.PressKey(uikit::kKeyEscape);
     EXPECT_TRUE(ListParked());
@@ -283,15 +284,16 @@ TEST_F(MiniChatDialogTest, EnterPastesTheSelectedAnswerIntoTheChatWithoutSending
     UiDriver bar = Bar();
     bar.Type(L"chatEdit", L"退货");
     bar.PressKey(uikit::kKeyDown);
-    const std::wstring chosen = Row(1).AnswerLabel()->Text();
-    const int before = SendCount(m_returns[0]) + SendCount(m_returns[1]) + SendCount(m_returns[2]);
+    // Never sent before, the answers keep the database's order.
+    EXPECT_EQ(Row(1).AnswerLabel()->Text(), L"退货地址：上海市浦东新区一号。");
     bar.PressKey(uikit::kKeyReturn);
 
-    EXPECT_EQ(platform::GetClipboardText(), chosen);
+    EXPECT_EQ(platform::GetClipboardText(), L"退货地址：上海市浦东新区一号。");
     EXPECT_EQ(ChatInput(), kPasteOnly);
     EXPECT_EQ(EditText(), L"");
     EXPECT_TRUE(ListParked());
-    EXPECT_EQ(SendCount(m_returns[0]) + SendCount(m_returns[1]) + SendCount(m_returns[2]), before + 1);
+    EXPECT_EQ(SendCount(m_returns[1]), 1);
+    EXPECT_EQ(SendCount(m_returns[0]), 0);
 }
 
 TEST_F(MiniChatDialogTest, TheSendButtonSendsItsRowAndTheServerHearsOfIt) {
@@ -320,7 +322,7 @@ TEST_F(MiniChatDialogTest, DoubleClickPastesAndAPictureGoesFirstAsAFile) {
     const Texts clipboard = Desktop::Timeline(platform::headless::KindMask(EventKind::Clipboard));
     ASSERT_GE(clipboard.size(), 2u);
     EXPECT_EQ(clipboard[1].rfind(L"clipboard CF_HDROP ", 0), 0u) << ToUtf8(clipboard[1]);
-    EXPECT_EQ(platform::GetClipboardText(), L"退货流程见图。");
+    EXPECT_EQ(platform::GetClipboardText(), L"换货流程见图。");
     EXPECT_EQ(ChatInput(), (Texts{kWeChatPaste, kWeChatPaste}));
 }
 

@@ -205,6 +205,21 @@ TEST_F(VirtualListTest, RowsRaiseItemNotificationsWithTheirRowIndex) {
     EXPECT_EQ(list->ScrollPos(), 0) << "clamped at the top";
 }
 
+TEST_F(VirtualListTest, TheRowUnderTheRestingPointerTurnsHotWhenTheUserScrolls) {
+    list->SetRowCount(100);
+    host.MouseMove({100, 30});
+    ASSERT_NE(host.Hot(), nullptr);
+    EXPECT_EQ(host.Hot()->Text(), L"answer 1");
+    host.Wheel({100, 30}, -120);
+    ASSERT_NE(host.Hot(), nullptr);
+    EXPECT_EQ(host.Hot()->Text(), L"answer 4") << "three rows moved under the pointer";
+    EXPECT_FALSE(list->RowAt(1)->IsHot());
+    list->SetFocus();
+    host.KeyDown(uikit::kKeyEnd);
+    ASSERT_NE(host.Hot(), nullptr);
+    EXPECT_EQ(host.Hot()->Text(), L"answer 96");
+}
+
 TEST_F(VirtualListTest, ASelectedRowKeepsItsLookWhenScrolledAwayAndBack) {
     list->SetRowCount(1000);
     list->SelectItem(2);

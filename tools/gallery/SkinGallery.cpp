@@ -4,13 +4,16 @@
 //   qv_skin_gallery.exe <gallery.xml> <picture.png>
 // Writes one line per check to standard output and to <picture>.txt; exits 0 when every check holds.
 #include "platform/Image.h"
+#include "uikit/AnimatedImage.h"
 #include "uikit/Button.h"
+#include "uikit/Combo.h"
 #include "uikit/Container.h"
 #include "uikit/Edit.h"
 #include "uikit/SkinWindow.h"
 #include "uikit/VirtualList.h"
 
 #include <windows.h>
+#include <commctrl.h>
 #include <objidl.h>
 #include <gdiplus.h>
 #include <shellapi.h>
@@ -128,9 +131,12 @@ void FillRounded(Gdiplus::Graphics& g, Gdiplus::Brush& brush, int x, int y, int 
     g.FillEllipse(&brush, x + w - 2 * r, y + h - 2 * r, 2 * r, 2 * r);
 }
 
-// A four-colour GIF of a ring, written by hand: the system's GIF encoder is not found everywhere
-// (and under Wine writes no pixels). The LZW stream stays at three-bit codes by starting the code
-// table again after every two pixels, which every decoder must accept.
+// A four-colour GIF of a ring whose dark quarter turns once round in kSpinnerFrames frames of 100 ms,
+// written by hand: the system's GIF encoder is not found everywhere (and under Wine writes no
+// pixels). The LZW stream stays at three-bit codes by starting the code table again after every two
+// pixels, which every decoder must accept.
+constexpr int kSpinnerFrames = 4;
+
 bool WriteSpinnerGif(const std::wstring& path) {
     const int size = 20;
     std::string gif = "GIF89a";
@@ -145,42 +151,55 @@ bool WriteSpinnerGif(const std::wstring& path) {
     gif += '\0';
     const unsigned char palette[12] = {255, 255, 255, 6, 100, 176, 160, 200, 230, 0, 0, 0};
     gif.append(reinterpret_cast<const char*>(palette), sizeof palette);
-    gif += ',';
+    // Played in a loop.
+    gif += "\x21\xFF\x0BNETSCAPE2.0\x03\x01";
     put16(0);
-    put16(0);
-    put16(size);
-    put16(size);
     gif += '\0';
-    gif += '\2';  // minimum code size
-    std::string data;
-    unsigned bits = 0;
-    int count = 0;
-    auto code = [&](unsigned value) {
-        bits |= value << count;
-        count += 3;
-        while (count >= 8) {
-            data += static_cast<char>(bits & 0xFF);
-            bits >>= 8;
-            count -= 8;
+    for (int frame = 0; frame < kSpinnerFrames; ++frame) {
+        gif += "\x21\xF9\x04";  // graphic control: no transparency, 10 hundredths of a second
+        gif += '\0';
+        put16(10);
+        gif += '\0';
+        gif += '\0';
+        gif += ',';
+        put16(0);
+        put16(0);
+        put16(size);
+        put16(size);
+        gif += '\0';
+        gif += '\2';  // minimum code size
+        std::string data;
+        unsigned bits = 0;
+        int count = 0;
+        auto code = [&](unsigned value) {
+            bits |= value << count;
+            count += 3;
+            while (count >= 8) {
+                data += static_cast<char>(bits & 0xFF);
+                bits >>= 8;
+                count -= 8;
+            }
+        };
+        const unsigned kClear = 4;
+        const unsigned kEnd = 5;
+        for (int i = 0; i < size * size; ++i) {
+            if (i % 2 == 0) code(kClear);
+            const int x = i % size - size / 2;
+            const int y = i / size - size / 2;
+            const int d2 = x * x + y * y;
+            // The quarter of this frame, clockwise from the top left.
+            const int quarter = y < 0 ? (x < 0 ? 0 : 1) : (x < 0 ? 3 : 2);
+            code(d2 >= 36 && d2 <= 72 ? (quarter == frame ? 2u : 1u) : 0u);
         }
-    };
-    const unsigned kClear = 4;
-    const unsigned kEnd = 5;
-    for (int i = 0; i < size * size; ++i) {
-        if (i % 2 == 0) code(kClear);
-        const int x = i % size - size / 2;
-        const int y = i / size - size / 2;
-        const int d2 = x * x + y * y;
-        code(d2 >= 36 && d2 <= 72 ? (x < 0 && y < 0 ? 2u : 1u) : 0u);
+        code(kEnd);
+        if (count > 0) data += static_cast<char>(bits & 0xFF);
+        for (size_t at = 0; at < data.size(); at += 255) {
+            const size_t n = std::min<size_t>(255, data.size() - at);
+            gif += static_cast<char>(n);
+            gif += data.substr(at, n);
+        }
+        gif += '\0';
     }
-    code(kEnd);
-    if (count > 0) data += static_cast<char>(bits & 0xFF);
-    for (size_t at = 0; at < data.size(); at += 255) {
-        const size_t n = std::min<size_t>(255, data.size() - at);
-        gif += static_cast<char>(n);
-        gif += data.substr(at, n);
-    }
-    gif += '\0';
     gif += ';';
     std::FILE* file = _wfopen(path.c_str(), L"wb");
     if (!file) return false;
@@ -287,6 +306,43 @@ HWND NativeEditOf(HWND wnd, const uikit::Control& control) {
     return child == wnd ? nullptr : child;
 }
 
+// A window of this thread with the class `className` whose owner is `owner` (only a visible one
+// when asked).
+struct OwnedSearch {
+    HWND owner;
+    const wchar_t* className;
+    bool visibleOnly;
+    HWND found;
+};
+
+BOOL CALLBACK MatchOwned(HWND wnd, LPARAM param) {
+    auto* search = reinterpret_cast<OwnedSearch*>(param);
+    if (GetWindow(wnd, GW_OWNER) != search->owner || _wcsicmp(ClassOf(wnd).c_str(), search->className) != 0) return TRUE;
+    if (search->visibleOnly && !IsWindowVisible(wnd)) return TRUE;
+    search->found = wnd;
+    return FALSE;
+}
+
+HWND OwnedWindow(HWND owner, const wchar_t* className, bool visibleOnly = true) {
+    OwnedSearch search{owner, className, visibleOnly, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), &MatchOwned, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The text the window's tooltip shows at the pointer's place.
+std::wstring ToolTipText(HWND wnd) {
+    HWND tip = OwnedWindow(wnd, TOOLTIPS_CLASSW, false);
+    if (!tip) return L"(no tooltip window)";
+    wchar_t buffer[128] = {};
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.hwnd = wnd;
+    info.uId = reinterpret_cast<UINT_PTR>(wnd);
+    info.lpszText = buffer;
+    SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&info));
+    return buffer;
+}
+
 std::wstring TextOf(HWND wnd) {
     wchar_t buffer[256] = {};
     GetWindowTextW(wnd, buffer, 256);
@@ -301,6 +357,19 @@ void Type(HWND edit, const std::wstring& text) {
         SendMessageW(edit, WM_CHAR, ch, 1);
     }
     Pump();
+}
+
+// Waits up to `limitMs` for something to ask `wnd` to be painted again, running only the timers in
+// the meantime (paints stay pending, so the request remains visible).
+bool WaitForRepaintRequest(HWND wnd, DWORD limitMs) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < limitMs) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) DispatchMessageW(&msg);
+        if (GetUpdateRect(wnd, nullptr, FALSE)) return true;
+        Sleep(10);
+    }
+    return false;
 }
 
 // Removes the private resource root with everything in it when the run ends.
@@ -342,6 +411,14 @@ int Run(const std::wstring& galleryXml, const std::wstring& picture) {
     report.Check(platform::LoadImageFile(skinDir + L"misc\\loading.gif", spinner) && spinner.width == 20 &&
                      spinner.pixels[0] == 0xFFFFFFFFu && spinner.pixels[10 * 20 + 17] == 0xFF0664B0u,
                  L"GIF read back with its size and colours");
+    std::vector<platform::ImageFrame> frames;
+    const size_t ringTopLeft = 5 * 20 + 5;
+    report.Check(platform::LoadImageFrames(skinDir + L"misc\\loading.gif", frames) && frames.size() == kSpinnerFrames &&
+                     std::all_of(frames.begin(), frames.end(), [](const platform::ImageFrame& f) {
+                         return f.delayMs == 100 && f.bitmap.width == 20 && f.bitmap.height == 20;
+                     }) &&
+                     frames[0].bitmap.pixels[ringTopLeft] == 0xFFA0C8E6u && frames[1].bitmap.pixels[ringTopLeft] == 0xFF0664B0u,
+                 L"animated GIF read back frame by frame with its delays");
     platform::Bitmap close;
     report.Check(platform::LoadImageFile(skinDir + L"misc\\close.png", close) && close.width == 40 && close.height == 20 &&
                      (close.pixels[0] >> 24) == 0 && close.pixels[23 + 10 * 40] == 0xFFDC3C32u,
@@ -466,6 +543,56 @@ int Run(const std::wstring& galleryXml, const std::wstring& picture) {
     report.Check(password->Text() == L"mima", L"the password edit keeps its text");
     Type(answerEdit, L"第一行\r第二行");
     report.Check(answer->Text() == L"第一行\n第二行", L"the rich edit keeps line breaks (\"wantreturn\")");
+
+    // Tooltips: the pointer over the close button shows its "tooltip"; over a control without one, none.
+    PostMessageW(wnd, WM_MOUSEMOVE, 0, PointParam(ClientCentre(*gallery.FindControl(L"closebtn"))));
+    Pump();
+    report.Check(ToolTipText(wnd) == L"关闭", L"the pointer over 关闭's button gives its tooltip \"关闭\"");
+    PostMessageW(wnd, WM_MOUSEMOVE, 0, PointParam(ClientCentre(ok)));
+    Pump();
+    report.Check(ToolTipText(wnd).empty(), L"over a control without a tooltip the tip is empty");
+
+    // The combo's drop-down list: a pop-up under the combo, chosen from with a click; a press
+    // elsewhere in the window closes it.
+    auto* combo = gallery.Find<uikit::Combo>(L"typecombo");
+    gallery.seen.clear();
+    Click(wnd, *combo);
+    HWND dropList = OwnedWindow(wnd, L"QvComboDropList");
+    RECT listRect{};
+    if (dropList) GetWindowRect(dropList, &listRect);
+    POINT comboBottom{combo->GetRect().left, combo->GetRect().bottom};
+    ClientToScreen(wnd, &comboBottom);
+    report.Check(combo->IsDropped() && dropList && listRect.left == comboBottom.x && listRect.top == comboBottom.y &&
+                     listRect.right - listRect.left == combo->GetRect().Width(),
+                 L"a click on the combo opens its list under it, as wide as it");
+    if (dropList) {
+        RECT client{};
+        GetClientRect(dropList, &client);
+        const LPARAM secondRow = MAKELPARAM(10, client.bottom * 3 / 4);
+        PostMessageW(dropList, WM_MOUSEMOVE, 0, secondRow);
+        PostMessageW(dropList, WM_LBUTTONDOWN, MK_LBUTTON, secondRow);
+        PostMessageW(dropList, WM_LBUTTONUP, 0, secondRow);
+        Pump();
+    }
+    report.Check(combo->CurSel() == 1 && !combo->IsDropped() && gallery.Saw(L"itemselect", L"typecombo") &&
+                     !OwnedWindow(wnd, L"QvComboDropList"),
+                 L"a click on the list's second row chooses it and closes the list");
+    Click(wnd, *combo);
+    const bool reopened = combo->IsDropped() && OwnedWindow(wnd, L"QvComboDropList");
+    Click(wnd, *gallery.FindControl(L"title"));
+    report.Check(reopened && !combo->IsDropped() && !OwnedWindow(wnd, L"QvComboDropList"),
+                 L"a press elsewhere in the window closes the list");
+
+    // The animated image asks for the paint of its next frame while it plays, and not once stopped.
+    auto* loading = gallery.Find<uikit::AnimatedImage>(L"loading");
+    InvalidateRect(wnd, nullptr, FALSE);
+    UpdateWindow(wnd);
+    report.Check(loading->IsPlaying() && WaitForRepaintRequest(wnd, 2000), L"a playing animated image repaints its window");
+    loading->Stop();
+    InvalidateRect(wnd, nullptr, FALSE);
+    UpdateWindow(wnd);
+    report.Check(!WaitForRepaintRequest(wnd, 500), L"a stopped one does not");
+    loading->Play();
 
     // The keyboard between controls: Tab from an edit window goes to the next control's window;
     // Enter presses the window's default button.

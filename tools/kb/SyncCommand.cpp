@@ -136,7 +136,7 @@ int SyncCommand(const KbInvocation& call) {
 
     int maximum = 0;
     int done = 0;
-    net::SyncJob job{session, repository, edits, &images, &queue.DatabaseLock(), {clear, force}, {}};
+    net::SyncJob job{session, repository, edits, &images, {clear, force}, {}};
     job.progress.setMaximum = [&](int steps) { maximum = steps; };
     job.progress.step = [&] { call.out << "step " << ++done << "/" << maximum << '\n'; };
     const net::SyncResult result = net::SyncKnowledgeBase(job);

@@ -23,48 +23,28 @@ namespace {
 constexpr std::uint32_t kLoginStyle = platform::kWsPopup | platform::kWsVisible | platform::kWsClipSiblings |
                                       platform::kWsClipChildren | platform::kWsCaption | platform::kWsSysMenu;
 
-// The rich edit module, COM and OLE for the windows; undone in reverse when the run ends.
-class WindowRuntime {
+// The seams this run fills, for the run's context only: emptied again when the run ends, so that
+// nothing keeps reaching a context that is gone. Until the synchronisation window exists, the
+// synchronisation a login decides runs behind the plain progress dialog; the login window is
+// reached through its seam from the windows that may not include it.
+class RunSeams {
 public:
-    WindowRuntime() : m_richEdit(platform::LoadRichEditModule()), m_com(platform::InitializeComRuntime()) {}
-    ~WindowRuntime() {
-        if (m_com) platform::UninitializeComRuntime();
-        platform::FreeRichEditModule(m_richEdit);
-    }
-    WindowRuntime(const WindowRuntime&) = delete;
-    WindowRuntime& operator=(const WindowRuntime&) = delete;
-    bool ComReady() const { return m_com; }
-
-private:
-    void* m_richEdit;
-    bool m_com;
-};
-
-// The crash-dump handler from after COM until the entry returns.
-class CrashDumps {
-public:
-    CrashDumps() { platform::InstallCrashDumpHandler(L"."); }
-    ~CrashDumps() { platform::RemoveCrashDumpHandler(); }
-    CrashDumps(const CrashDumps&) = delete;
-    CrashDumps& operator=(const CrashDumps&) = delete;
-};
-
-// Windows arriving later plug into their seams; until then the synchronisation a login decides
-// runs behind the plain progress dialog. The login window is reached through its seam from the
-// windows that may not include it.
-void SetDefaultSeams(CAppContext& app) {
-    ui::WindowSeams& seams = ui::Seams();
-    if (!seams.runSync) {
+    explicit RunSeams(CAppContext& app) {
+        ui::WindowSeams& seams = ui::Seams();
         seams.runSync = [&app](platform::NativeWnd owner, ui::SyncKind kind) {
             return RunSyncWithProgress(app, owner, kind);
         };
-    }
-    if (!seams.showLogin) {
         seams.showLogin = [&app](platform::NativeWnd owner, bool autoLogin) {
             return ShowLoginWindow(app, owner, autoLogin);
         };
     }
-}
+    ~RunSeams() {
+        ui::Seams().runSync = nullptr;
+        ui::Seams().showLogin = nullptr;
+    }
+    RunSeams(const RunSeams&) = delete;
+    RunSeams& operator=(const RunSeams&) = delete;
+};
 
 void RunMainWindow(CAppContext& app) {
     auto mainWnd = std::make_unique<CMainWnd>(app);
@@ -92,23 +72,27 @@ int RunQuorvin(const StartupOptions& options) {
         return 0;
     }
 
-    CrashDumps crashDumps;
+    void* richEdit = platform::LoadRichEditModule();
+    // Without COM there are no windows to show; the context still goes, so that its worker stops.
+    if (!platform::InitializeComRuntime()) {
+        platform::FreeRichEditModule(richEdit);
+        ShutdownAppContext();
+        return 0;
+    }
+    platform::InstallCrashDumpHandler(L".");
+    // A copy already running keeps the agent; this one ends without a word.
+    if (platform::CreateSingleInstanceEvent(L"QuorVin") != platform::NamedEventResult::Created) {
+        platform::UninitializeComRuntime();
+        platform::FreeRichEditModule(richEdit);
+        ShutdownAppContext();
+        platform::RemoveCrashDumpHandler();
+        return 0;
+    }
+
+    if (g_app->m_edits) g_app->m_edits->QueueStartNotice();
+    g_app->m_startingUp = false;
     {
-        WindowRuntime runtime;
-        if (!runtime.ComReady()) {
-            ShutdownAppContext();
-            return 0;
-        }
-        // A copy already running keeps the agent; this one ends without a word.
-        if (platform::CreateSingleInstanceEvent(L"QuorVin") != platform::NamedEventResult::Created) {
-            ShutdownAppContext();
-            return 0;
-        }
-
-        if (g_app->m_edits) g_app->m_edits->QueueStartNotice();
-        g_app->m_startingUp = false;
-        SetDefaultSeams(*g_app);
-
+        RunSeams seams(*g_app);
         CLoginWnd login(*g_app);
         login.SetStartupLogin(true);
         login.SetAutoLoginAllowed(true);
@@ -118,6 +102,9 @@ int RunQuorvin(const StartupOptions& options) {
         }
         if (g_app->m_login.loggedIn) RunMainWindow(*g_app);
         ShutdownAppContext();
+        platform::UninitializeComRuntime();
+        platform::FreeRichEditModule(richEdit);
     }
+    platform::RemoveCrashDumpHandler();
     return 0;
 }

@@ -131,6 +131,7 @@ struct DesktopState {
     std::vector<PageCall> pageCalls;
 
     bool httpAvailable = true;
+    bool httpSendFails = false;
     std::deque<HttpScript> httpScript;
     std::deque<std::shared_ptr<HttpGetState>> httpWaiting;
     std::vector<HttpGetCall> httpLog;

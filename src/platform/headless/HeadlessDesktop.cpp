@@ -45,6 +45,7 @@ void HeadlessDesktop::Reset() {
     state.nextWebViewId = 1;
     state.pageCalls.clear();
     state.httpAvailable = true;
+    state.httpSendFails = false;
     state.httpScript.clear();
     state.httpWaiting.clear();
     state.httpLog.clear();
@@ -227,6 +228,8 @@ ScriptCallStatus HeadlessDesktop::CallExternal(int viewId, const std::wstring& m
 std::vector<PageCall> HeadlessDesktop::PageCalls() { return Desktop().pageCalls; }
 
 void HeadlessDesktop::SetHttpAvailable(bool available) { Desktop().httpAvailable = available; }
+
+void HeadlessDesktop::SetHttpSendFails(bool fails) { Desktop().httpSendFails = fails; }
 
 void HeadlessDesktop::ScriptHttpReply(int status, const std::string& body) {
     Desktop().httpScript.push_back({status, body});

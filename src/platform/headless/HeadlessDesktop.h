@@ -210,8 +210,10 @@ public:
     static std::vector<PageCall> PageCalls();
 
     // --- HTTP GET -----------------------------------------------------------------------------
-    // While unavailable, StartHttpGet answers nullptr.
+    // While unavailable, StartHttpGet answers HttpGetStatus::NoComponent (no HTTP component is
+    // installed); while sending fails, HttpGetStatus::NotSent.
     static void SetHttpAvailable(bool available);
+    static void SetHttpSendFails(bool fails);
     // Requests started later are answered at once with this reply (status 0: failed).
     static void ScriptHttpReply(int status, const std::string& body);
     // Answers the oldest request still waiting; false when none waits.

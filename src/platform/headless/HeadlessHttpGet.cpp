@@ -40,10 +40,11 @@ private:
 
 }  // namespace
 
-std::unique_ptr<HttpGetRequest> StartHttpGet(const std::string& url, NativeWnd notify) {
+HttpGetStart StartHttpGet(const std::string& url, NativeWnd notify) {
     auto& state = headless::Desktop();
     state.httpLog.push_back({url, notify});
-    if (!state.httpAvailable) return nullptr;
+    if (!state.httpAvailable) return {HttpGetStatus::NoComponent, nullptr};
+    if (state.httpSendFails) return {HttpGetStatus::NotSent, nullptr};
     auto request = std::make_shared<headless::HttpGetState>();
     request->url = url;
     request->notify = notify;
@@ -54,7 +55,7 @@ std::unique_ptr<HttpGetRequest> StartHttpGet(const std::string& url, NativeWnd n
         state.httpScript.pop_front();
         headless::CompleteHttpGet(request, reply.status, reply.body);
     }
-    return std::make_unique<HeadlessHttpGet>(request);
+    return {HttpGetStatus::Sent, std::make_unique<HeadlessHttpGet>(request)};
 }
 
 }  // namespace platform

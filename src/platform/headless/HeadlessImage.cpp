@@ -111,4 +111,11 @@ bool LoadImageFile(const std::wstring& path, Bitmap& bitmap) {
     return DecodeBmp(data, bitmap);
 }
 
+bool LoadImageFrames(const std::wstring& path, std::vector<ImageFrame>& frames) {
+    ImageFrame frame;
+    if (!LoadImageFile(path, frame.bitmap)) return false;
+    frames.assign(1, std::move(frame));
+    return true;
+}
+
 }  // namespace platform

@@ -5,12 +5,16 @@
 
 #include "platform/CodePage.h"
 #include "platform/Message.h"
+#include "platform/win32/Win32Overrides.h"
 
 #include <windows.h>
 #include <ole2.h>
 #include <msxml2.h>
 
 #include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -19,14 +23,23 @@ namespace {
 const IID kIidXmlHttpRequest = {0xED8C108D, 0x4349, 0x11D2, {0x91, 0xA4, 0x00, 0xC0, 0x4F, 0x79, 0x69, 0xE8}};
 
 // Tried in this order; the first class that yields a request object is used.
-const wchar_t* const kXmlHttpClasses[] = {L"Msxml2.XMLHTTP.7.0", L"MSXML2.XMLHTTP.6.0", L"MSXML2.XMLHTTP.5.0",
-                                          L"MSXML2.XMLHTTP.4.0", L"MSXML2.XMLHTTP.3.0", L"MSXML2.XMLHTTP.2.6",
-                                          L"MSXML2.XMLHTTP",     L"Microsoft.XMLHTTP"};
+const std::vector<std::wstring>& SystemXmlHttpClasses() {
+    static const std::vector<std::wstring> classes = {
+        L"Msxml2.XMLHTTP.7.0", L"MSXML2.XMLHTTP.6.0", L"MSXML2.XMLHTTP.5.0", L"MSXML2.XMLHTTP.4.0",
+        L"MSXML2.XMLHTTP.3.0", L"MSXML2.XMLHTTP.2.6", L"MSXML2.XMLHTTP",     L"Microsoft.XMLHTTP"};
+    return classes;
+}
+
+std::optional<std::vector<std::wstring>>& ClassOverride() {
+    static std::optional<std::vector<std::wstring>> classes;
+    return classes;
+}
 
 IXMLHTTPRequest* CreateXmlHttpRequest() {
-    for (const wchar_t* name : kXmlHttpClasses) {
+    for (const std::wstring& name : ClassOverride() ? *ClassOverride() : SystemXmlHttpClasses()) {
         CLSID clsid{};
-        const HRESULT resolved = name[0] == L'{' ? CLSIDFromString(name, &clsid) : CLSIDFromProgID(name, &clsid);
+        const HRESULT resolved =
+            name[0] == L'{' ? CLSIDFromString(name.c_str(), &clsid) : CLSIDFromProgID(name.c_str(), &clsid);
         if (FAILED(resolved)) continue;
         IUnknown* object = nullptr;
         if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&object))) ||
@@ -216,20 +229,21 @@ void CALLBACK OnTimeout(HWND, UINT, UINT_PTR timer, DWORD) {
 
 namespace win32 {
 
-std::unique_ptr<HttpGetRequest> StartHttpGetWithTimeout(const std::string& url, NativeWnd notify,
-                                                        std::uint32_t timeoutMs) {
+void OverrideXmlHttpClasses(std::optional<std::vector<std::wstring>> classes) { ClassOverride() = std::move(classes); }
+
+HttpGetStart StartHttpGetWithTimeout(const std::string& url, NativeWnd notify, std::uint32_t timeoutMs) {
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    if (FAILED(com) && com != RPC_E_CHANGED_MODE) return nullptr;
+    if (FAILED(com) && com != RPC_E_CHANGED_MODE) return {HttpGetStatus::NotSent, nullptr};
     IXMLHTTPRequest* request = CreateXmlHttpRequest();
-    if (!request) return nullptr;
+    if (!request) return {HttpGetStatus::NoComponent, nullptr};
     auto get = std::make_unique<XmlHttpGet>(request, notify);
-    if (!get->Start(url, timeoutMs)) return nullptr;
-    return get;
+    if (!get->Start(url, timeoutMs)) return {HttpGetStatus::NotSent, nullptr};
+    return {HttpGetStatus::Sent, std::move(get)};
 }
 
 }  // namespace win32
 
-std::unique_ptr<HttpGetRequest> StartHttpGet(const std::string& url, NativeWnd notify) {
+HttpGetStart StartHttpGet(const std::string& url, NativeWnd notify) {
     return win32::StartHttpGetWithTimeout(url, notify, kHttpGetTimeoutSeconds * 1000u);
 }
 

@@ -8,7 +8,7 @@
 namespace platform::win32 {
 
 // As StartHttpGet, with the failure posted when no outcome arrived within `timeoutMs`.
-std::unique_ptr<HttpGetRequest> StartHttpGetWithTimeout(const std::string& url, NativeWnd notify,
+HttpGetStart StartHttpGetWithTimeout(const std::string& url, NativeWnd notify,
                                                         std::uint32_t timeoutMs);
 
 }  // namespace platform::win32

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform::win32 {
 
@@ -28,5 +29,10 @@ void OverrideMessageBox(MessageBoxAnswerer answerer);
 using PopupMenuAnswerer = std::function<std::uint32_t(const PopupMenu& menu, NativeWnd owner, Point at,
                                                       std::uint32_t flags, const Rect* exclude)>;
 void OverridePopupMenu(PopupMenuAnswerer answerer);
+
+// While set, the login GET tries these XMLHTTP class names (ProgIDs, or CLSIDs in braces) instead
+// of the system's list; an empty list stands for a system without any. std::nullopt returns to the
+// system's list.
+void OverrideXmlHttpClasses(std::optional<std::vector<std::wstring>> classes);
 
 }  // namespace platform::win32

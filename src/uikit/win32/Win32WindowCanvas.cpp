@@ -1,18 +1,23 @@
 // Windows painting of skinned windows: GDI for colours, borders and text, pictures read through the
 // platform's GDI+ reader and blended with per-pixel alpha, double-buffered per paint message; native
-// edit windows in place of the edit controls, pointer-leave tracking and caption dragging.
+// edit windows in place of the edit controls, combo drop-down lists, tooltips, pointer-leave tracking
+// and caption dragging.
 #include "uikit/WindowCanvas.h"
 
 #include "platform/Image.h"
+#include "uikit/AnimatedImage.h"
+#include "uikit/Combo.h"
 #include "uikit/ControlHost.h"
 #include "uikit/Edit.h"
 
 #include <windows.h>
+#include <commctrl.h>
 #include <richedit.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <set>
 #include <tuple>
 #include <vector>
 
@@ -29,6 +34,15 @@ struct Picture {
     HBITMAP bitmap = nullptr;
     int width = 0;
     int height = 0;
+};
+
+// All frames of a picture file; one for a still picture. `started` is when it began to play.
+struct Animation {
+    std::vector<Picture> frames;
+    std::vector<int> delays;
+    int totalDelay = 0;
+    DWORD started = 0;
+    bool playing = false;
 };
 
 Picture MakePicture(const platform::Bitmap& source, std::uint32_t mask) {
@@ -60,6 +74,12 @@ Picture MakePicture(const platform::Bitmap& source, std::uint32_t mask) {
     return picture;
 }
 
+HFONT MakeFont(const FontSpec& font) {
+    return CreateFontW(-font.size, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic, font.underline, FALSE,
+                       DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH,
+                       font.name.empty() ? L"SimSun" : font.name.c_str());
+}
+
 // A GDI canvas over a device context that the owner may switch (a memory DC for measuring
 // between paints, the back buffer while painting).
 class GdiCanvas : public Canvas {
@@ -68,7 +88,7 @@ public:
     ~GdiCanvas() override {
         for (auto& entry : m_fonts) DeleteObject(entry.second);
         for (auto& entry : m_pictures) {
-            if (entry.second.bitmap) DeleteObject(entry.second.bitmap);
+            for (Picture& frame : entry.second.frames) DeleteObject(frame.bitmap);
         }
         DeleteDC(m_imageDc);
         DeleteDC(m_measureDc);
@@ -80,6 +100,14 @@ public:
         m_dc = dc ? dc : m_measureDc;
         m_clips.clear();
     }
+
+    // The picture files of playing animated images in this paint; the others show their first frame.
+    void SetPlaying(std::set<std::wstring> files) {
+        m_playing = std::move(files);
+        m_nextFrameIn = 0;
+    }
+    // After a paint: milliseconds until a playing animation shows its next frame, 0 when none plays.
+    int NextFrameIn() const { return m_nextFrameIn; }
 
     void FillRect(const Rect& rect, std::uint32_t argb) override {
         if (IsTransparent(argb) || rect.IsEmpty()) return;
@@ -121,7 +149,7 @@ public:
     // The picture's `source` part (all of it by default) fills `dest` inside the control (all of
     // it by default); `corner` margins of the source are kept unscaled and only the middle stretches.
     void DrawImage(const Rect& controlRect, const ImageSpec& image) override {
-        const Picture& picture = PictureFor(image.file, image.mask);
+        const Picture& picture = FrameOf(image.file, image.mask);
         if (!picture.bitmap) return;
         Rect dest = controlRect;
         if (image.hasDest) {
@@ -173,9 +201,7 @@ public:
         auto key = std::make_tuple(font.name, font.size, font.bold, font.italic, font.underline);
         auto it = m_fonts.find(key);
         if (it != m_fonts.end()) return it->second;
-        HFONT handle = CreateFontW(-font.size, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, font.italic, font.underline, FALSE,
-                                   DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
-                                   DEFAULT_PITCH, font.name.empty() ? L"SimSun" : font.name.c_str());
+        HFONT handle = MakeFont(font);
         m_fonts[key] = handle;
         return handle;
     }
@@ -189,14 +215,46 @@ private:
     }
 
     // Each file is read once per window; a file that cannot be read is remembered as such too.
-    const Picture& PictureFor(const std::wstring& file, std::uint32_t mask) {
+    Animation& PictureFor(const std::wstring& file, std::uint32_t mask) {
         auto key = std::make_pair(file, mask);
         auto it = m_pictures.find(key);
         if (it != m_pictures.end()) return it->second;
-        platform::Bitmap bitmap;
-        Picture picture;
-        if (platform::LoadImageFile(file, bitmap)) picture = MakePicture(bitmap, mask);
-        return m_pictures.emplace(key, picture).first->second;
+        Animation animation;
+        std::vector<platform::ImageFrame> frames;
+        if (platform::LoadImageFrames(file, frames)) {
+            for (const platform::ImageFrame& frame : frames) {
+                Picture picture = MakePicture(frame.bitmap, mask);
+                if (!picture.bitmap) continue;
+                animation.frames.push_back(picture);
+                animation.delays.push_back(std::max(frame.delayMs, 0));
+                animation.totalDelay += animation.delays.back();
+            }
+        }
+        return m_pictures.emplace(key, std::move(animation)).first->second;
+    }
+
+    // The frame to show now: the first of a still or stopped picture; for a playing one, the frame
+    // its clock has reached since it started.
+    const Picture& FrameOf(const std::wstring& file, std::uint32_t mask) {
+        static const Picture none;
+        Animation& animation = PictureFor(file, mask);
+        if (animation.frames.empty()) return none;
+        const bool playing = animation.frames.size() > 1 && animation.totalDelay > 0 && m_playing.count(file) > 0;
+        if (!playing) {
+            animation.playing = false;
+            return animation.frames.front();
+        }
+        const DWORD now = GetTickCount();
+        if (!animation.playing) {
+            animation.playing = true;
+            animation.started = now;
+        }
+        int at = static_cast<int>((now - animation.started) % static_cast<DWORD>(animation.totalDelay));
+        size_t frame = 0;
+        while (frame + 1 < animation.frames.size() && at >= animation.delays[frame]) at -= animation.delays[frame++];
+        const int left = std::max(animation.delays[frame] - at, 10);
+        if (m_nextFrameIn == 0 || left < m_nextFrameIn) m_nextFrameIn = left;
+        return animation.frames[frame];
     }
 
     HDC m_measureDc;
@@ -204,7 +262,9 @@ private:
     HDC m_dc;
     std::vector<int> m_clips;
     std::map<std::tuple<std::wstring, int, bool, bool, bool>, HFONT> m_fonts;
-    std::map<std::pair<std::wstring, std::uint32_t>, Picture> m_pictures;
+    std::map<std::pair<std::wstring, std::uint32_t>, Animation> m_pictures;
+    std::set<std::wstring> m_playing;
+    int m_nextFrameIn = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -221,8 +281,12 @@ struct NativeEdit {
 
 // The backend's state of one skinned window (UI thread only).
 struct WindowState {
+    ControlHost* host = nullptr;
     std::map<Edit*, NativeEdit> edits;
     Control* lastFocus = nullptr;
+    std::map<Combo*, HWND> dropLists;
+    HWND tip = nullptr;           // the tooltip window, made at the first pointer move
+    std::wstring tipText;         // the text it shows for the control under the pointer
 };
 
 std::map<HWND, WindowState>& States() {
@@ -285,6 +349,22 @@ Edit* EditOfWindow(WindowState& state, HWND child) {
     return nullptr;
 }
 
+// The keyboard focus follows the window's focused control: into its edit window when it is an edit,
+// back to the skinned window itself when another control took it from an edit window.
+void FollowControlFocus(HWND wnd) {
+    auto it = States().find(wnd);
+    if (it == States().end() || !it->second.host) return;
+    WindowState& state = it->second;
+    Control* focus = state.host->Focus();
+    state.lastFocus = focus;
+    auto edit = state.edits.find(dynamic_cast<Edit*>(focus));
+    if (edit != state.edits.end()) {
+        if (GetFocus() != edit->second.wnd) SetFocus(edit->second.wnd);
+        return;
+    }
+    if (focus && EditOfWindow(state, GetFocus())) SetFocus(wnd);
+}
+
 // The edit window passes Enter and Escape to the skinned window as key-down messages, so that the
 // window's default-key response and the control's "return" follow the same road as typed keys.
 LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -300,6 +380,7 @@ LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KEYDOWN:
         if (passed) {
             SendMessageW(parent, WM_KEYDOWN, wParam, lParam);
+            FollowControlFocus(parent);
             return 0;
         }
         if (original.keyDownNotify) {
@@ -310,7 +391,7 @@ LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) 
                 if (GetKeyState(VK_CONTROL) < 0) mods |= kModCtrl;
                 if (GetKeyState(VK_SHIFT) < 0) mods |= kModShift;
                 if (GetKeyState(VK_MENU) < 0) mods |= kModAlt;
-                edit->Notify(L"keydown", static_cast<std::uintptr_t>(wParam), static_cast<std::intptr_t>(mods));
+                edit->Notify(kNotifyKeyDown, static_cast<std::uintptr_t>(wParam), static_cast<std::intptr_t>(mods));
                 if (!IsWindow(wnd)) return 0;
             }
         }
@@ -415,6 +496,7 @@ bool InsideAncestors(const Control& control, const Rect& area) {
 // place, with its text; windows of controls that left the tree go with them.
 void SyncEdits(HWND wnd, ControlHost& host, GdiCanvas* canvas) {
     WindowState& state = States()[wnd];
+    state.host = &host;
     std::map<Edit*, NativeEdit> kept;
     host.ForEachControl([&](Control& control) {
         auto* edit = dynamic_cast<Edit*>(&control);
@@ -449,12 +531,7 @@ void SyncEdits(HWND wnd, ControlHost& host, GdiCanvas* canvas) {
     }
     state.edits = std::move(kept);
     // A program that gives an edit control the focus gives it to its window.
-    Control* focus = host.Focus();
-    if (focus != state.lastFocus) {
-        state.lastFocus = focus;
-        auto it = state.edits.find(dynamic_cast<Edit*>(focus));
-        if (it != state.edits.end() && GetFocus() != it->second.wnd) SetFocus(it->second.wnd);
-    }
+    if (host.Focus() != state.lastFocus) FollowControlFocus(wnd);
 }
 
 // What the user typed or pasted reaches the control as typing would: new text and "textchanged".
@@ -470,7 +547,7 @@ void TakeEditText(ControlHost& host, WindowState& state, HWND child) {
     // What the control refuses (a line break pasted into a single line, text beyond "maxchar")
     // leaves the window too; the change notice this causes finds nothing new.
     if (native.synced != text) SetWindowTextW(child, ToNativeLines(native.synced).c_str());
-    edit->Notify(L"textchanged");
+    edit->Notify(kNotifyTextChanged);
 }
 
 LRESULT EditColors(WindowState& state, HWND child, HDC dc) {
@@ -515,6 +592,261 @@ bool InCaption(HWND wnd, ControlHost& host, const AttributeList& windowAttribute
     return IsDecoration(host.ControlAt({pt.x, pt.y}));
 }
 
+// ---------------------------------------------------------------------------------------------
+// Combo drop-down lists: while a combo is dropped, its items show in a pop-up window under it (above
+// it when the screen ends first). The pop-up never takes the activation, so the skinned window keeps
+// the keyboard: Up and Down move the combo's selection, which the list shows; a click chooses.
+
+constexpr wchar_t kDropListClass[] = L"QvComboDropList";
+constexpr int kDropRowHeight = 22;
+
+struct DropList {
+    ControlHost* host = nullptr;
+    Combo* combo = nullptr;
+    HFONT font = nullptr;
+    int hot = -1;
+};
+
+DropList* DropListOf(HWND wnd) { return reinterpret_cast<DropList*>(GetWindowLongPtrW(wnd, GWLP_USERDATA)); }
+
+// The combo of the list, while it is still in its window's tree.
+Combo* LiveCombo(DropList* list) {
+    if (!list || !list->host || !InTree(*list->host, list->combo)) return nullptr;
+    return list->combo;
+}
+
+int DropRowAt(LPARAM lParam) {
+    const int y = static_cast<short>(HIWORD(lParam));
+    return y < 0 ? -1 : y / kDropRowHeight;
+}
+
+void PaintDropList(HWND wnd, DropList* list) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(wnd, &ps);
+    RECT client;
+    GetClientRect(wnd, &client);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    if (Combo* combo = LiveCombo(list)) {
+        HGDIOBJ old = SelectObject(dc, list->font);
+        SetBkMode(dc, TRANSPARENT);
+        const std::uint32_t color = combo->TextColor() ? combo->TextColor() : 0xFF000000u;
+        for (int i = 0; i < combo->Count(); ++i) {
+            RECT row{0, i * kDropRowHeight, client.right, (i + 1) * kDropRowHeight};
+            const bool selected = i == combo->CurSel();
+            if (selected || i == list->hot) {
+                HBRUSH brush = CreateSolidBrush(selected ? RGB(0xCC, 0xE8, 0xFF) : RGB(0xE5, 0xF3, 0xFF));
+                FillRect(dc, &row, brush);
+                DeleteObject(brush);
+            }
+            ListItem* item = combo->ItemAt(i);
+            const Rect padding = item->TextPadding();
+            row.left += 3 + padding.left;
+            row.right -= 3 + padding.right;
+            SetTextColor(dc, ToColorRef(color));
+            DrawTextW(dc, item->Text().c_str(), static_cast<int>(item->Text().size()), &row,
+                      DT_NOPREFIX | DT_SINGLELINE | DT_VCENTER | DT_END_ELLIPSIS);
+        }
+        SelectObject(dc, old);
+    }
+    EndPaint(wnd, &ps);
+}
+
+LRESULT CALLBACK DropListProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    DropList* list = DropListOf(wnd);
+    switch (message) {
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
+    case WM_PAINT:
+        PaintDropList(wnd, list);
+        return 0;
+    case WM_MOUSEMOVE: {
+        const int row = DropRowAt(lParam);
+        if (list && row != list->hot) {
+            list->hot = row;
+            InvalidateRect(wnd, nullptr, FALSE);
+        }
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, wnd, 0};
+        TrackMouseEvent(&track);
+        return 0;
+    }
+    case WM_MOUSELEAVE:
+        if (list) list->hot = -1;
+        InvalidateRect(wnd, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONUP: {
+        Combo* combo = LiveCombo(list);
+        if (!combo) return 0;
+        const int row = DropRowAt(lParam);
+        ShowWindow(wnd, SW_HIDE);
+        combo->SetDropped(false);
+        // The notifications may have changed the window; the combo is asked for again.
+        combo = LiveCombo(list);
+        if (combo && row < combo->Count()) combo->SelectItem(row);
+        if (IsWindow(wnd)) InvalidateRect(GetWindow(wnd, GW_OWNER), nullptr, FALSE);
+        return 0;
+    }
+    case WM_NCDESTROY:
+        if (list) {
+            DeleteObject(list->font);
+            delete list;
+            SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(wnd, message, wParam, lParam);
+}
+
+bool RegisterDropListClass() {
+    static const bool registered = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.style = CS_DROPSHADOW;
+        wc.lpfnWndProc = &DropListProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = kDropListClass;
+        return RegisterClassExW(&wc) != 0;
+    }();
+    return registered;
+}
+
+HWND CreateDropList(HWND owner, ControlHost& host, Combo& combo) {
+    if (!RegisterDropListClass()) return nullptr;
+    HWND wnd = CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_TOPMOST | WS_EX_NOACTIVATE, kDropListClass, L"",
+                               WS_POPUP | WS_BORDER, 0, 0, 0, 0, owner, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!wnd) return nullptr;
+    auto* list = new DropList;
+    list->host = &host;
+    list->combo = &combo;
+    list->font = MakeFont(host.Font(combo.Font()));
+    SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(list));
+    return wnd;
+}
+
+// Under the combo, as wide as it (frame included); above it when the monitor's work area ends before the list does.
+void PlaceDropList(HWND owner, HWND list, const Combo& combo) {
+    const Rect r = combo.GetRect();
+    POINT topLeft{r.left, r.bottom};
+    ClientToScreen(owner, &topLeft);
+    RECT frame{0, 0, r.Width(), std::max(combo.Count(), 1) * kDropRowHeight};
+    AdjustWindowRectEx(&frame, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOOLWINDOW);
+    const int width = r.Width();
+    const int height = frame.bottom - frame.top;
+    MONITORINFO monitor{sizeof(MONITORINFO), {}, {}, 0};
+    GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor);
+    int y = topLeft.y;
+    if (y + height > monitor.rcWork.bottom) y = topLeft.y - r.Height() - height;
+    SetWindowPos(list, HWND_TOPMOST, topLeft.x, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    InvalidateRect(list, nullptr, FALSE);
+}
+
+// One list per dropped combo, shown while it is dropped; lists of combos that left go with them.
+void SyncDropLists(HWND wnd, ControlHost& host) {
+    WindowState& state = States()[wnd];
+    std::map<Combo*, HWND> kept;
+    host.ForEachControl([&](Control& control) {
+        auto* combo = dynamic_cast<Combo*>(&control);
+        if (!combo) return;
+        auto it = state.dropLists.find(combo);
+        HWND list = nullptr;
+        if (it != state.dropLists.end()) {
+            list = it->second;
+            state.dropLists.erase(it);
+        }
+        const bool shown = combo->IsDropped() && combo->IsShown();
+        if (!list && shown) list = CreateDropList(wnd, host, *combo);
+        if (!list) return;
+        kept[combo] = list;
+        if (shown) PlaceDropList(wnd, list, *combo);
+        else ShowWindow(list, SW_HIDE);
+    });
+    for (auto& gone : state.dropLists) DestroyWindow(gone.second);
+    state.dropLists = std::move(kept);
+}
+
+// A press anywhere in the window outside a dropped combo closes its list.
+void CloseDropListsAwayFrom(WindowState& state, POINT pt) {
+    std::vector<Combo*> open;
+    for (auto& entry : state.dropLists) {
+        if (entry.first->IsDropped() && !entry.first->GetRect().Contains({pt.x, pt.y})) open.push_back(entry.first);
+    }
+    for (Combo* combo : open) {
+        if (state.host && InTree(*state.host, combo)) combo->SetDropped(false);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tooltips: one tooltip window per skinned window, showing the "tooltip" text of the control under
+// the pointer (or of its nearest ancestor that has one).
+
+bool ToolTipsReady() {
+    static const bool ready = [] {
+        INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_WIN95_CLASSES};
+        return InitCommonControlsEx(&init) != FALSE;
+    }();
+    return ready;
+}
+
+std::wstring ToolTipAt(ControlHost& host, POINT pt) {
+    for (const Control* c = host.ControlAt({pt.x, pt.y}); c; c = c->Parent()) {
+        if (!c->ToolTip().empty()) return c->ToolTip();
+    }
+    return std::wstring();
+}
+
+TTTOOLINFOW ToolInfo(HWND wnd, const std::wstring* text) {
+    TTTOOLINFOW info{};
+    info.cbSize = TTTOOLINFOW_V2_SIZE;
+    info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    info.hwnd = wnd;
+    info.uId = reinterpret_cast<UINT_PTR>(wnd);
+    info.lpszText = const_cast<wchar_t*>(text ? text->c_str() : L"");
+    return info;
+}
+
+void UpdateToolTip(HWND wnd, ControlHost& host, POINT pt) {
+    WindowState& state = States()[wnd];
+    state.host = &host;
+    const std::wstring text = ToolTipAt(host, pt);
+    if (!state.tip) {
+        if (text.empty() || !ToolTipsReady()) return;
+        state.tip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, wnd, nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+        if (!state.tip) return;
+        TTTOOLINFOW info = ToolInfo(wnd, &text);
+        SendMessageW(state.tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
+        SendMessageW(state.tip, TTM_SETMAXTIPWIDTH, 0, 400);
+        state.tipText = text;
+        return;
+    }
+    if (text == state.tipText) return;
+    // A new control: the old tip goes, and the new one waits its usual delay.
+    state.tipText = text;
+    SendMessageW(state.tip, TTM_POP, 0, 0);
+    TTTOOLINFOW info = ToolInfo(wnd, &state.tipText);
+    SendMessageW(state.tip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
+    SendMessageW(state.tip, TTM_ACTIVATE, !text.empty(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Animated images: the files of the shown AnimatedImage controls that play; a timer of the backend's
+// own (its number far from the windows' timers) repaints when the next frame is due.
+
+constexpr UINT_PTR kAnimationTimer = 0x51564E41;
+
+std::set<std::wstring> PlayingImages(const ControlHost& host) {
+    std::set<std::wstring> files;
+    host.ForEachControl([&](Control& control) {
+        auto* image = dynamic_cast<AnimatedImage*>(&control);
+        if (image && image->IsPlaying() && image->IsShown() && !image->ImageFile().empty())
+            files.insert(host.ResourcePath() + image->ImageFile());
+    });
+    return files;
+}
+
 }  // namespace
 
 std::unique_ptr<Canvas> CreateWindowCanvas(platform::NativeWnd) { return std::make_unique<GdiCanvas>(); }
@@ -526,6 +858,7 @@ void PaintWindow(platform::NativeWnd wnd, ControlHost& host, Canvas& canvas) {
     RECT client;
     GetClientRect(hwnd, &client);
     auto* gdi = dynamic_cast<GdiCanvas*>(&canvas);
+    if (gdi) gdi->SetPlaying(PlayingImages(host));
     if (gdi && client.right > 0 && client.bottom > 0) {
         // Drawn off screen first, so that overlapping controls never flicker.
         HDC buffer = CreateCompatibleDC(dc);
@@ -540,7 +873,11 @@ void PaintWindow(platform::NativeWnd wnd, ControlHost& host, Canvas& canvas) {
         DeleteDC(buffer);
     }
     EndPaint(hwnd, &ps);
+    // A playing animation asks for the paint of its next frame.
+    if (gdi && gdi->NextFrameIn() > 0) SetTimer(hwnd, kAnimationTimer, static_cast<UINT>(gdi->NextFrameIn()), nullptr);
+    else KillTimer(hwnd, kAnimationTimer);
     SyncEdits(hwnd, host, gdi);
+    SyncDropLists(hwnd, host);
 }
 
 void InvalidateWindow(platform::NativeWnd wnd) { InvalidateRect(ToHwnd(wnd), nullptr, FALSE); }
@@ -551,12 +888,15 @@ void FocusNativeInput(platform::NativeWnd wnd, ControlHost& host) {
     if (it == States().end()) return;  // no edit window made yet: the next paint places the focus
     WindowState& state = it->second;
     Control* focus = host.Focus();
-    state.lastFocus = focus;
-    auto edit = state.edits.find(dynamic_cast<Edit*>(focus));
+    auto* focusedEdit = dynamic_cast<Edit*>(focus);
+    auto edit = state.edits.find(focusedEdit);
     if (edit != state.edits.end()) {
+        state.lastFocus = focus;
         if (GetFocus() != edit->second.wnd) SetFocus(edit->second.wnd);
         return;
     }
+    if (focusedEdit) return;  // its window comes with the next paint, which gives it the focus
+    state.lastFocus = focus;
     // Keys typed for a control without a window of its own go to the skinned window.
     HWND current = GetFocus();
     if (current && GetParent(current) == hwnd && EditOfWindow(state, current)) SetFocus(hwnd);
@@ -567,19 +907,31 @@ bool HandleNativeMessage(platform::NativeWnd wnd, ControlHost& host, const Attri
                          platform::LResult& result) {
     HWND hwnd = ToHwnd(wnd);
     switch (message) {
+    case WM_TIMER:
+        if (wParam != kAnimationTimer) return false;
+        KillTimer(hwnd, kAnimationTimer);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        result = 0;
+        return true;
     case WM_MOUSEMOVE: {
         // Without asking, Windows never says when the pointer leaves, and hover would stick. Asked
         // at every move: a request made while the pointer was elsewhere (a move message that did not
         // come from the pointer) may have been dropped without a leave.
         TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, hwnd, 0};
         TrackMouseEvent(&track);
+        UpdateToolTip(hwnd, host, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
         return false;
     }
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+        auto it = States().find(hwnd);
+        if (it != States().end()) {
+            CloseDropListsAwayFrom(it->second, POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+        }
         // A button pressed and released outside the window must still hear of the release.
         SetCapture(hwnd);
         return false;
+    }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
         if (GetCapture() == hwnd && !(wParam & (MK_LBUTTON | MK_RBUTTON))) ReleaseCapture();
@@ -618,7 +970,7 @@ bool HandleNativeMessage(platform::NativeWnd wnd, ControlHost& host, const Attri
         for (auto& entry : it->second.edits) {
             if (entry.second.background) DeleteObject(entry.second.background);
         }
-        States().erase(it);  // the edit windows go with their parent
+        States().erase(it);  // the edit windows, drop-down lists and tooltip go with their window
         return false;
     }
     default:

@@ -8,6 +8,7 @@
 #include "platform/Message.h"
 #include "platform/WebView.h"
 #include "platform/win32/Win32HttpGet.h"
+#include "platform/win32/Win32Overrides.h"
 #include "platform/win32/Win32ScriptExternal.h"
 #include "../TestDesktop.h"
 
@@ -128,7 +129,7 @@ TEST_F(WebWin32Test, HttpGetOutcomeArrivesAsAMessage) {
         SCOPED_TRACE(test.name);
         LoopbackServer server(test.status, "<login result=\"1\">张</login>");
         login.seen.clear();
-        auto request = StartHttpGet(server.Url("/login?u=1&p=%D5%C5"), login.wnd);
+        auto request = StartHttpGet(server.Url("/login?u=1&p=%D5%C5"), login.wnd).request;
         ASSERT_NE(request, nullptr) << "no XMLHTTP class could be created";
         EXPECT_EQ(Outcomes(login), (std::vector<Seen>{{test.expected, 0, 0}}));
         EXPECT_EQ(request->Status(), test.status);
@@ -145,10 +146,10 @@ TEST_F(WebWin32Test, HttpGetWithoutAnswerFailsAtItsTimeout) {
     OwnWindow login;
     login.Create(L"LoginWnd", {0, 0, 10, 10});
     SilentServer server;
-    auto aborted = win32::StartHttpGetWithTimeout(server.Url("/login?u=2"), login.wnd, 200);
+    auto aborted = win32::StartHttpGetWithTimeout(server.Url("/login?u=2"), login.wnd, 200).request;
     ASSERT_NE(aborted, nullptr);
     aborted->Abort();
-    auto waiting = win32::StartHttpGetWithTimeout(server.Url("/login?u=1"), login.wnd, 200);
+    auto waiting = win32::StartHttpGetWithTimeout(server.Url("/login?u=1"), login.wnd, 200).request;
     ASSERT_NE(waiting, nullptr);
     EXPECT_EQ(Outcomes(login), (std::vector<Seen>{{kWmHttpGetFailed, 0, 0}}));
     Desktop::AdvanceClock(500);
@@ -161,11 +162,32 @@ TEST_F(WebWin32Test, AbortedHttpGetNeverReports) {
     OwnWindow login;
     login.Create(L"LoginWnd", {0, 0, 10, 10});
     LoopbackServer server(200, "late");
-    auto aborted = StartHttpGet(server.Url("/login"), login.wnd);
+    auto aborted = StartHttpGet(server.Url("/login"), login.wnd).request;
     ASSERT_NE(aborted, nullptr);
     aborted->Abort();
     Desktop::AdvanceClock(500);
     EXPECT_TRUE(login.Only({kWmHttpGetReply, kWmHttpGetFailed}).empty());
+}
+
+// No class of the list can be created (none registered, or unknown names): the caller learns that
+// no component is installed, and nothing is sent.
+TEST_F(WebWin32Test, HttpGetWithoutXmlHttpClassSaysSo) {
+    OwnWindow login;
+    login.Create(L"LoginWnd", {0, 0, 10, 10});
+    LoopbackServer server(200, "ok");
+    const std::vector<std::vector<std::wstring>> lists = {{}, {L"Nothing.Here.1", L"{00000000-0000-0000-0000-00000000BEEF}"}};
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.size());
+        win32::OverrideXmlHttpClasses(list);
+        HttpGetStart start = StartHttpGet(server.Url("/login"), login.wnd);
+        win32::OverrideXmlHttpClasses(std::nullopt);
+        EXPECT_EQ(start.status, HttpGetStatus::NoComponent);
+        EXPECT_EQ(start.request, nullptr);
+    }
+    Desktop::AdvanceClock(100);
+    EXPECT_TRUE(login.Only({kWmHttpGetReply, kWmHttpGetFailed}).empty());
+    EXPECT_EQ(server.LastRequest(), "");
+    EXPECT_EQ(StartHttpGet(server.Url("/login"), login.wnd).status, HttpGetStatus::Sent);
 }
 
 TEST_F(WebWin32Test, DocumentAddressIsEmptyForWindowsThatAreNoBrowser) {
