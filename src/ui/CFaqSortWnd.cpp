@@ -19,6 +19,7 @@
 #include "ui/models/AnswerRows.h"
 #include "ui/models/FaqChangeReaction.h"
 #include "ui/models/FaqPages.h"
+#include "ui/models/FaqPermissions.h"
 #include "ui/models/PanelDocking.h"
 #include "ui/models/TagLayout.h"
 #include "ui/widgets/CFaqListItemUI.h"
@@ -44,6 +45,7 @@ using platform::kNoWindow;
 
 const wchar_t* const kCaption = L"Quorvin";
 const wchar_t* const kAdminOnly = L"只有管理员才能修改公共知识库。";
+const wchar_t* const kSyncedNeedsLogin = L"请登录后修改已同步数据";
 const wchar_t* const kSyncNeedsLogin = L"请登录后同步知识库";
 const wchar_t* const kImportNeedsLogin = L"请登录后批量导入知识库";
 const wchar_t* const kNoteNeedsLogin = L"您需要登录后才可以使用客户管理功能";
@@ -56,7 +58,13 @@ const wchar_t* const kImportCaption = L"知识库导入";
 const wchar_t* const kSignUpCaption = L"用户注册";
 constexpr std::uint32_t kShowNoActivate = platform::kSwpShowWindow | platform::kSwpNoActivate;
 
-bool IsAdmin(const CAppContext& app) { return app.m_login.loggedIn && app.m_login.admin; }
+FaqEditor EditorOf(const CAppContext& app) { return {app.m_login.loggedIn, app.m_login.admin}; }
+
+// An answer's text as a question quotes it: its first 30 characters, then "..." when longer.
+std::wstring QuotedName(const std::wstring& name) {
+    constexpr std::size_t kShown = 30;
+    return name.size() > kShown ? name.substr(0, kShown) + L"..." : name;
+}
 
 // The top-level window right above `wnd` in the z-order; kNoWindow when `wnd` is at the top.
 NativeWnd WindowAbove(NativeWnd wnd) {
@@ -387,15 +395,25 @@ bool CFaqSortWnd::OnCommand(std::uint32_t command) {
         NewAnswer(CurrentCategory());
         return true;
     case kCmdFaqEditAnswer:
+        EditAnswer();
+        return true;
     case kCmdFaqDeleteAnswer:
+        DeleteAnswer();
+        return true;
     case kCmdFaqNewCategory:
     case kCmdFaqEditCategory:
+        if (Seams().knowledgeBaseCommand) Seams().knowledgeBaseCommand(*this, command);
+        return true;
     case kCmdFaqDeleteCategory:
+        DeleteCategory();
+        return true;
     case kCmdFaqAnswerUp:
     case kCmdFaqAnswerDown:
+        MoveAnswer(command == kCmdFaqAnswerUp);
+        return true;
     case kCmdFaqCategoryUp:
     case kCmdFaqCategoryDown:
-        if (Seams().knowledgeBaseCommand) Seams().knowledgeBaseCommand(*this, command);
+        MoveCategory(command == kCmdFaqCategoryUp);
         return true;
     case kCmdFaqSync:
     case kCmdFaqSyncClear:
@@ -412,11 +430,119 @@ bool CFaqSortWnd::OnCommand(std::uint32_t command) {
 
 void CFaqSortWnd::NewAnswer(int categoryId) {
     const FaqInfo* category = m_app.m_repository.FindCategory(categoryId);
-    if (category && category->type == kPublicType && !IsAdmin(m_app)) {
-        platform::ShowMessageBox(GetHWND(), kAdminOnly, kCaption, MsgIcon::Information);
+    if (category && Refuse(CheckNewAnswer(*category, EditorOf(m_app)), GetHWND())) return;
+    if (Seams().openNewAnswer) Seams().openNewAnswer(GetHWND(), categoryId);
+}
+
+bool CFaqSortWnd::Refuse(FaqRefusal refusal, NativeWnd adminMessageOwner) {
+    switch (refusal) {
+    case FaqRefusal::None:
+        return false;
+    case FaqRefusal::AdminOnly:
+        platform::ShowMessageBox(adminMessageOwner, kAdminOnly, kCaption, MsgIcon::Information);
+        return true;
+    case FaqRefusal::NeedsLogin:
+        platform::ShowMessageBox(kNoWindow, kSyncedNeedsLogin, kCaption, MsgIcon::Error);
+        return true;
+    }
+    return true;
+}
+
+void CFaqSortWnd::ReturnToChat() {
+    if (!m_app.m_chat.current) return;
+    const NativeWnd chat = m_app.m_chat.current->wnd;
+    if (!platform::IsWindow(chat)) return;
+    platform::SetForegroundWindow(chat);
+    platform::SetFocus(chat);
+}
+
+void CFaqSortWnd::EditAnswer() {
+    const FaqInfo* answer = SelectedAnswer();
+    if (!answer) return;
+    if (Refuse(CheckAnswerChange(*answer, EditorOf(m_app)), GetHWND())) return;
+    if (Seams().knowledgeBaseCommand) Seams().knowledgeBaseCommand(*this, kCmdFaqEditAnswer);
+}
+
+void CFaqSortWnd::DeleteAnswer() {
+    FaqInfo* answer = SelectedAnswer();
+    if (!answer) return;
+    if (Refuse(CheckAnswerChange(*answer, EditorOf(m_app)), GetHWND())) return;
+    const std::wstring question = L"数据删除后将无法恢复，您确定要删除【" + QuotedName(answer->name) + L"】吗？";
+    if (platform::ShowMessageBox(GetHWND(), question, kCaption, MsgIcon::Information, platform::MsgButtons::YesNo) ==
+        platform::MsgResult::Yes) {
+        const int faqId = answer->id;
+        // Every window lets go of the answer's row while the record still exists.
+        BroadcastFaqChange({answer, static_cast<int>(kCmdFaqDeleteAnswer), GetHWND(), 0});
+        m_app.m_repository.DeleteAnswer(faqId);
+    }
+    ReturnToChat();
+}
+
+void CFaqSortWnd::DeleteCategory() {
+    const FaqInfo* category = m_app.m_repository.FindCategory(CurrentCategory());
+    if (!category) return;
+    const std::wstring question =
+        L"您确定要删除【" + category->name + L"】的数据吗？删除后该分类下所有回复信息将被清空";
+    if (platform::ShowMessageBox(GetHWND(), question, kCaption, MsgIcon::Information, platform::MsgButtons::YesNo) !=
+        platform::MsgResult::Yes) {
         return;
     }
-    if (Seams().openNewAnswer) Seams().openNewAnswer(GetHWND(), categoryId);
+    const NativeWnd mainWnd = platform::FindTopLevelWindow(L"quorvinWnd");
+    if (Refuse(CheckCategoryDelete(*category, EditorOf(m_app)), mainWnd)) return;
+    const int cateId = category->id;
+    if (!m_app.m_repository.DeleteCategory(cateId)) return;
+    BroadcastFaqChange({nullptr, static_cast<int>(kCmdFaqDeleteCategory), GetHWND(), cateId});
+}
+
+void CFaqSortWnd::MoveAnswer(bool up) {
+    // Moving reorders a category; a search result has no order of its own.
+    if (m_searching || !m_list) return;
+    FaqInfo* answer = SelectedAnswer();
+    if (!answer) return;
+    const int row = RowOf(answer->id);
+    const int neighbour = up ? row - 1 : row + 1;
+    if (row < 0 || neighbour < 0 || neighbour >= ListedCount()) return;
+    if (Refuse(CheckAnswerMove(*answer, EditorOf(m_app)), GetHWND())) return;
+
+    std::swap(m_rowIds[static_cast<size_t>(row)], m_rowIds[static_cast<size_t>(neighbour)]);
+    // Each row's answer takes the row's number as its order; only the ones that differ are written.
+    bool changed = false;
+    for (int k = 0; k < ListedCount(); ++k) {
+        const FaqInfo* listed = m_app.m_repository.FindAnswer(m_rowIds[static_cast<size_t>(k)]);
+        if (!listed || listed->showOrder == k + 1) continue;
+        m_app.m_repository.SetAnswerOrder(listed->id, k + 1);
+        changed = true;
+    }
+    m_app.m_repository.SortAnswers(answer->parentId);
+    const FaqInfo* category = m_app.m_repository.FindCategory(answer->parentId);
+    if (changed && category && m_app.m_edits) m_app.m_edits->QueueCategoryAnswerOrder(*category);
+    const int command = static_cast<int>(up ? kCmdFaqAnswerUp : kCmdFaqAnswerDown);
+    BroadcastFaqChange({answer, command, GetHWND(), 0});
+}
+
+void CFaqSortWnd::MoveCategory(bool up) {
+    FaqInfo* category = m_app.m_repository.FindCategory(CurrentCategory());
+    if (!category) return;
+    auto& siblings = m_app.m_repository.Root(category->type).children;
+    int at = -1;
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        if (siblings[i].get() == category) at = static_cast<int>(i);
+    }
+    const int neighbourAt = up ? at - 1 : at + 1;
+    if (at < 0 || neighbourAt < 0 || neighbourAt >= static_cast<int>(siblings.size())) return;
+    if (Refuse(CheckCategoryMove(*category, EditorOf(m_app)), GetHWND())) return;
+
+    FaqInfo* neighbour = siblings[static_cast<size_t>(neighbourAt)].get();
+    const int order = category->showOrder;
+    m_app.m_repository.SetCategoryOrder(category->id, neighbour->showOrder);
+    m_app.m_repository.SetCategoryOrder(neighbour->id, order);
+    if (m_app.m_edits) {
+        m_app.m_edits->QueueCategoryOrder(*category);
+        m_app.m_edits->QueueCategoryOrder(*neighbour);
+    }
+    m_app.m_repository.SortCategories(category->type);
+    const int command = static_cast<int>(up ? kCmdFaqCategoryUp : kCmdFaqCategoryDown);
+    BroadcastFaqChange({category, command, GetHWND(), 0});
 }
 
 void CFaqSortWnd::Synchronise(bool clearLocal) {

@@ -37,6 +37,7 @@ class WebBrowser;
 namespace ui {
 
 class CTagUIContainer;
+enum class FaqRefusal;
 
 enum class FaqWndMode { Docked, Manage };
 
@@ -132,6 +133,17 @@ private:
     void ShowAnswerMenu();
     void ShowEditMenu();
     void Synchronise(bool clearLocal);
+
+    // Editing commands that need no editor window.
+    void EditAnswer();
+    void DeleteAnswer();
+    void DeleteCategory();
+    void MoveAnswer(bool up);
+    void MoveCategory(bool up);
+    // A refused change: its message box; false when the change may go ahead.
+    bool Refuse(FaqRefusal refusal, platform::NativeWnd adminMessageOwner);
+    // The agent goes back to her conversation after a change.
+    void ReturnToChat();
 
     // Header, tabs, pages.
     void SetWelcomeText();

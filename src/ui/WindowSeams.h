@@ -49,9 +49,9 @@ struct WindowSeams {
     // Modal login window over `owner` (automatic login when `autoLogin`); true when the agent is
     // logged in afterwards.
     std::function<bool(platform::NativeWnd owner, bool autoLogin)> showLogin;
-    // The knowledge-base window's editing commands (edit and delete an answer, new, edit and delete
-    // a category, move an answer or a category: kCmdFaq* ids); the handler applies the permission
-    // rules, makes the change and broadcasts it (FaqChanges.h).
+    // The knowledge-base window's commands that need an editor: edit the selected answer (after the
+    // window's permission rule), new category, edit the current category (kCmdFaq* ids). The handler
+    // makes the change and broadcasts it (FaqChanges.h).
     std::function<void(CFaqSortWnd& window, std::uint32_t command)> knowledgeBaseCommand;
 };
 

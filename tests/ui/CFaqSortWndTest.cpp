@@ -109,6 +109,37 @@ protected:
 
     static ui::CTagUIContainer& Tags(CFaqSortWnd& wnd) { return *wnd.Find<ui::CTagUIContainer>(L"tagContainer"); }
 
+    // A command of the edit menu, chosen as the agent chooses it.
+    static void Choose(UiDriver& driver, std::uint32_t command) {
+        UiDriver::AnswerNextMenu(command);
+        driver.Click(L"faqeditbtn");
+        UiDriver::RunPosted();
+    }
+
+    // The names of the listed answers, top first.
+    std::vector<std::wstring> Listed(const CFaqSortWnd& wnd) {
+        std::vector<std::wstring> names;
+        for (int row = 0; row < wnd.ListedCount(); ++row) {
+            const FaqInfo* answer = App().m_repository.FindAnswer(wnd.ListedAnswerId(row));
+            names.push_back(answer ? answer->name : L"?");
+        }
+        return names;
+    }
+
+    // The stored answers of a category in their stored order, and how many rows a change wrote.
+    std::vector<std::wstring> StoredOrder(int cateId) {
+        sqlw::SQLiteStatement rows(App().m_database.get());
+        rows.Prepare("select Name, ShowOrder from T_Faq_Info where ParentId=" + std::to_string(cateId) +
+                     " order by ShowOrder");
+        std::vector<std::wstring> names;
+        while (rows.FetchRow()) {
+            names.push_back(FromUtf8(rows.ColumnText("Name")) + L"=" + std::to_wstring(rows.ColumnInteger("ShowOrder")));
+        }
+        return names;
+    }
+    void MarkAllWritten() { App().m_repository.ExecuteCounting("update T_Faq_Info set UpdateDate='x'"); }
+    int RowsWrittenSinceMark() { return App().m_repository.ExecuteCounting("update T_Faq_Info set UpdateDate='x' where UpdateDate=''"); }
+
     uitest::UiWorld m_world;
 };
 
@@ -537,12 +568,15 @@ TEST_F(FaqSortWndTest, EditingCommandsReachTheirSeamAndLoginRulesHold) {
     EXPECT_TRUE(menu.hasExclude);
     EXPECT_EQ(menu.at.y, menu.exclude.bottom + 2);
     EXPECT_EQ(menu.at.x, menu.exclude.left);
-    for (std::uint32_t command : {2028u, 2029u, 2030u, 2031u, 2032u, 2033u, 11034u, 2035u}) {
+    // Editing the public answer needs an administrator; the category editors open.
+    ASSERT_EQ(platform::headless::MessageBoxLog().size(), 1u);
+    EXPECT_EQ(platform::headless::MessageBoxLog()[0].text, L"只有管理员才能修改公共知识库。");
+    for (std::uint32_t command : {2029u, 2030u}) {
         UiDriver::AnswerNextMenu(command);
         driver.Click(L"faqeditbtn");
         UiDriver::RunPosted();
     }
-    EXPECT_EQ(commands, (std::vector<std::uint32_t>{2027, 2028, 2029, 2030, 2031, 2032, 2033, 11034, 2035}));
+    EXPECT_EQ(commands, (std::vector<std::uint32_t>{2029, 2030}));
 
     // A new answer in a public category needs an administrator.
     UiDriver::AnswerNextMenu(ui::kCmdFaqNewAnswer);
@@ -593,6 +627,164 @@ TEST_F(FaqSortWndTest, EditingCommandsReachTheirSeamAndLoginRulesHold) {
     const platform::headless::MenuCall searching = HeadlessDesktop::MenuLog().back();
     for (const platform::MenuItem& item : searching.menu.items) ids.push_back(item.separator ? 0 : item.command);
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{2027, 2028, 0, 2029, 2030, 2031, 11034, 2035, 0, 2036, 0, 2038}));
+}
+
+TEST_F(FaqSortWndTest, PermissionRulesGuardDeletesAndMoves) {
+    using platform::headless::MessageBoxLog;
+    FaqInfo* mine = AddCategory(L"我的");
+    FaqInfo* synced = AddAnswer(*mine, L"已同步");
+    AddAnswer(*mine, L"本地");
+    ASSERT_TRUE(App().m_repository.StampAnswer(synced->id, 9001));
+    FaqInfo* open = AddCategory(L"公开", kPublicType);
+    AddAnswer(*open, L"公司地址");
+    const std::wstring longName = L"一二三四五六七八九十一二三四五六七八九十一二三四五六七八九十多出来";
+    FaqInfo* hours = AddAnswer(*open, longName);
+    auto panel = Open(FaqWndMode::Docked);
+    UiDriver driver(*panel);
+
+    // Logged out: the uploaded private answer cannot be deleted, but it can be moved.
+    driver.SelectItem(L"faq_listtree", 0);
+    Choose(driver, ui::kCmdFaqDeleteAnswer);
+    ASSERT_EQ(MessageBoxLog().size(), 1u);
+    EXPECT_EQ(MessageBoxLog()[0].text, L"请登录后修改已同步数据");
+    EXPECT_EQ(MessageBoxLog()[0].caption, L"Quorvin");
+    EXPECT_EQ(MessageBoxLog()[0].icon, platform::MsgIcon::Error);
+    EXPECT_EQ(MessageBoxLog()[0].owner, platform::kNoWindow);
+    EXPECT_NE(App().m_repository.FindAnswer(synced->id), nullptr);
+    Choose(driver, ui::kCmdFaqAnswerDown);
+    EXPECT_EQ(Listed(*panel), (std::vector<std::wstring>{L"本地", L"已同步"}));
+    EXPECT_EQ(panel->SelectedAnswer(), synced);
+    EXPECT_EQ(StoredOrder(mine->id), (std::vector<std::wstring>{L"本地=1", L"已同步=2"}));
+    EXPECT_EQ(MessageBoxLog().size(), 1u);
+
+    // Logged in without the administrator flag: the public answers can be neither deleted nor
+    // moved, and nothing is asked first.
+    App().m_login.loggedIn = true;
+    driver.Click(*Tags(*panel).TagOption(open->id));
+    UiDriver::RunPosted();
+    driver.SelectItem(L"faq_listtree", 1);
+    for (std::uint32_t command : {ui::kCmdFaqDeleteAnswer, ui::kCmdFaqAnswerUp, ui::kCmdFaqEditAnswer}) {
+        Choose(driver, command);
+        EXPECT_EQ(MessageBoxLog().back().text, L"只有管理员才能修改公共知识库。") << command;
+        EXPECT_EQ(MessageBoxLog().back().owner, panel->GetHWND()) << command;
+        EXPECT_EQ(MessageBoxLog().back().icon, platform::MsgIcon::Information) << command;
+    }
+    EXPECT_EQ(MessageBoxLog().size(), 4u);
+    EXPECT_EQ(Listed(*panel), (std::vector<std::wstring>{L"公司地址", longName}));
+    EXPECT_EQ(StoredOrder(open->id), (std::vector<std::wstring>{L"公司地址=1", longName + L"=2"}));
+
+    // Deleting the public category asks first, then refuses.
+    UiDriver::AnswerNextMessageBox(platform::MsgResult::Yes);
+    Choose(driver, ui::kCmdFaqDeleteCategory);
+    ASSERT_EQ(MessageBoxLog().size(), 6u);
+    EXPECT_EQ(MessageBoxLog()[4].text, L"您确定要删除【公开】的数据吗？删除后该分类下所有回复信息将被清空");
+    EXPECT_EQ(MessageBoxLog()[4].buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(MessageBoxLog()[5].text, L"只有管理员才能修改公共知识库。");
+    EXPECT_NE(App().m_repository.FindCategory(open->id), nullptr);
+    EXPECT_NE(Tags(*panel).TagOption(open->id), nullptr);
+
+    // The administrator may; the question quotes the first 30 characters, and No keeps the answer.
+    App().m_login.admin = true;
+    auto manage = Open(FaqWndMode::Manage);
+    UiDriver::AnswerNextMessageBox(platform::MsgResult::No);
+    Choose(driver, ui::kCmdFaqDeleteAnswer);
+    EXPECT_EQ(MessageBoxLog().back().text, L"数据删除后将无法恢复，您确定要删除【" + longName.substr(0, 30) + L"...】吗？");
+    EXPECT_EQ(MessageBoxLog().back().buttons, platform::MsgButtons::YesNo);
+    EXPECT_NE(App().m_repository.FindAnswer(hours->id), nullptr);
+    UiDriver::AnswerNextMessageBox(platform::MsgResult::Yes);
+    Choose(driver, ui::kCmdFaqDeleteAnswer);
+    EXPECT_EQ(App().m_repository.FindAnswer(hours->id), nullptr);
+    EXPECT_EQ(StoredOrder(open->id), std::vector<std::wstring>{L"公司地址=1"});
+    EXPECT_EQ(Listed(*panel), std::vector<std::wstring>{L"公司地址"});
+    EXPECT_EQ(panel->Caption(), L"公开 (1)");
+
+    // The management window shows the private category; its own deletion of the panel's category
+    // moves both to the first tag.
+    EXPECT_EQ(manage->CurrentCategory(), mine->id);
+    UiDriver manager(*manage);
+    UiDriver::AnswerNextMessageBox(platform::MsgResult::Yes);
+    Choose(manager, ui::kCmdFaqDeleteCategory);
+    EXPECT_EQ(App().m_repository.FindCategory(mine->id), nullptr);
+    for (CFaqSortWnd* wnd : {panel.get(), manage.get()}) {
+        EXPECT_EQ(Tags(*wnd).TagOption(mine->id), nullptr);
+        EXPECT_NE(Tags(*wnd).TagOption(open->id), nullptr);
+    }
+    EXPECT_EQ(manage->CurrentCategory(), open->id);
+    EXPECT_EQ(Listed(*manage), std::vector<std::wstring>{L"公司地址"});
+    EXPECT_EQ(panel->CurrentCategory(), open->id);
+}
+
+TEST_F(FaqSortWndTest, MovesRenumberWriteOnlyChangedRowsAndBothWindowsFollow) {
+    FaqInfo* mine = AddCategory(L"我的");
+    for (const wchar_t* name : {L"甲", L"乙", L"丙", L"丁"}) AddAnswer(*mine, name);
+    FaqInfo* other = AddCategory(L"其他");
+    AddAnswer(*other, L"戊");
+    // Gaps in the stored order, as older versions left them.
+    int order = 0;
+    for (const auto& answer : mine->children) App().m_repository.SetAnswerOrder(answer->id, order += 10);
+    auto panel = Open(FaqWndMode::Docked);
+    auto manage = Open(FaqWndMode::Manage);
+    UiDriver driver(*manage);
+    MarkAllWritten();
+
+    // The first answer cannot go further up: nothing is written.
+    driver.SelectItem(L"faq_listtree", 0);
+    Choose(driver, ui::kCmdFaqAnswerUp);
+    EXPECT_EQ(RowsWrittenSinceMark(), 0);
+    EXPECT_EQ(StoredOrder(mine->id), (std::vector<std::wstring>{L"甲=10", L"乙=20", L"丙=30", L"丁=40"}));
+
+    // A move renumbers the whole list 1..n.
+    Choose(driver, ui::kCmdFaqAnswerDown);
+    EXPECT_EQ(RowsWrittenSinceMark(), 4);
+    EXPECT_EQ(StoredOrder(mine->id), (std::vector<std::wstring>{L"乙=1", L"甲=2", L"丙=3", L"丁=4"}));
+    for (CFaqSortWnd* wnd : {panel.get(), manage.get()}) {
+        EXPECT_EQ(Listed(*wnd), (std::vector<std::wstring>{L"乙", L"甲", L"丙", L"丁"}));
+    }
+    EXPECT_EQ(manage->SelectedAnswer()->name, L"甲");
+    EXPECT_EQ(RowTexts(*panel)[0], L"01. | 乙");
+
+    // Then only the two rows that changed places are written.
+    driver.SelectItem(L"faq_listtree", 3);
+    Choose(driver, ui::kCmdFaqAnswerUp);
+    EXPECT_EQ(RowsWrittenSinceMark(), 2);
+    EXPECT_EQ(StoredOrder(mine->id), (std::vector<std::wstring>{L"乙=1", L"甲=2", L"丁=3", L"丙=4"}));
+    EXPECT_EQ(manage->SelectedAnswer()->name, L"丁");
+    // The last answer cannot go further down.
+    driver.SelectItem(L"faq_listtree", 3);
+    Choose(driver, ui::kCmdFaqAnswerDown);
+    EXPECT_EQ(RowsWrittenSinceMark(), 0);
+
+    // A window listing another category keeps its list.
+    driver.Click(*Tags(*manage).TagOption(other->id));
+    UiDriver::RunPosted();
+    UiDriver panelDriver(*panel);
+    panelDriver.SelectItem(L"faq_listtree", 0);
+    Choose(panelDriver, ui::kCmdFaqAnswerDown);
+    EXPECT_EQ(Listed(*manage), std::vector<std::wstring>{L"戊"});
+    EXPECT_EQ(Listed(*panel), (std::vector<std::wstring>{L"甲", L"乙", L"丁", L"丙"}));
+
+    // Categories: the current one changes places with its neighbour; every window's tags follow.
+    const int mineOrder = mine->showOrder;
+    const int otherOrder = other->showOrder;
+    Choose(driver, ui::kCmdFaqCategoryUp);
+    EXPECT_EQ(mine->showOrder, otherOrder);
+    EXPECT_EQ(other->showOrder, mineOrder);
+    for (CFaqSortWnd* wnd : {panel.get(), manage.get()}) {
+        const std::vector<ui::TagItem> tags = Tags(*wnd).Tags();
+        ASSERT_EQ(tags.size(), 2u);
+        EXPECT_EQ(tags[0].categoryId, other->id);
+        EXPECT_EQ(tags[1].categoryId, mine->id);
+    }
+    EXPECT_EQ(manage->CurrentCategory(), other->id);
+    EXPECT_EQ(panel->CurrentCategory(), mine->id);
+    sqlw::SQLiteStatement stored(App().m_database.get());
+    stored.Prepare("select CateId from T_Cate_Info order by ShowOrder");
+    std::vector<int> ids;
+    while (stored.FetchRow()) ids.push_back(stored.ColumnInteger("CateId"));
+    EXPECT_EQ(ids, (std::vector<int>{other->id, mine->id}));
+    // Already first: nothing moves.
+    Choose(driver, ui::kCmdFaqCategoryUp);
+    EXPECT_EQ(Tags(*manage).Tags()[0].categoryId, other->id);
 }
 
 TEST_F(FaqSortWndTest, NoteTabNeedsALogin) {
@@ -807,6 +999,85 @@ TEST(FaqPanelInProgramTest, AgentLogsInFromThePanelAndSendsACompanyAnswer) {
     const std::size_t at = trace.find(click);
     ASSERT_NE(at, std::string::npos) << trace;
     EXPECT_NE(trace.find(id, at), std::string::npos) << trace;
+}
+
+// An administrator keeps the company's knowledge base: a move sends one order request, deleting a
+// public category reaches the server, and both windows follow.
+TEST(FaqCommandsInProgramTest, AdministratorsMovesAndDeletesReachTheServer) {
+    uitest::UiWorld::Options options;
+    options.confDat = "[USER]\nfirstrun=0\n";
+    uitest::UiWorld world(options);
+    CAppContext& app = world.App();
+    ui::Seams() = {};
+    ui::Seams().runSync = [&app](NativeWnd owner, ui::SyncKind kind) { return RunSyncWithProgress(app, owner, kind); };
+    const qvtest::ReferenceAccount& admin = qvtest::ReferenceServer::kAdmin;
+    UiDriver::WhenWindowAppears(L"LoginWnd", "log in as the administrator", [&admin](UiDriver& login) {
+        login.Type(L"username", FromUtf8(admin.Login()));
+        login.Type(L"password", FromUtf8(admin.password));
+        login.Click(L"loginbtn");
+    });
+    ASSERT_TRUE(ShowLoginWindow(app, platform::kNoWindow, false));
+    ui::Seams() = {};
+    ASSERT_TRUE(app.m_login.admin);
+
+    FaqInfo* category = nullptr;
+    for (const auto& candidate : app.m_repository.PublicRoot().children) {
+        if (candidate->serverId > 0 && candidate->children.size() >= 2) category = candidate.get();
+    }
+    ASSERT_NE(category, nullptr) << "the sample has a public category with answers";
+    const int cateId = category->id;
+    const int cateServerId = category->serverId;
+    const std::wstring second = category->children[1]->name;
+
+    auto panel = std::make_unique<CFaqSortWnd>(app, FaqWndMode::Docked);
+    ASSERT_NE(panel->Create(platform::kNoWindow, CFaqSortWnd::kDockedTitle, CFaqSortWnd::kWindowStyle, 0),
+              platform::kNoWindow);
+    auto manage = std::make_unique<CFaqSortWnd>(app, FaqWndMode::Manage);
+    ASSERT_NE(manage->Create(platform::kNoWindow, L"", CFaqSortWnd::kWindowStyle, 0), platform::kNoWindow);
+    for (CFaqSortWnd* wnd : {panel.get(), manage.get()}) {
+        wnd->Host().EnsureLayout();
+        UiDriver driver(*wnd);
+        driver.Click(*wnd->Find<ui::CTagUIContainer>(L"tagContainer")->TagOption(cateId));
+        UiDriver::RunPosted();
+    }
+    UiDriver driver(*manage);
+    auto choose = [&driver](std::uint32_t command) {
+        UiDriver::AnswerNextMenu(command);
+        driver.Click(L"faqeditbtn");
+        UiDriver::RunPosted();
+    };
+    auto waitFor = [&world](const std::string& text) {
+        for (int wait = 0; wait < 500 && world.Server().Trace().find(text) == std::string::npos; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return world.Server().Trace();
+    };
+
+    // Moving the first answer up sends nothing; moving it down sends the category's order once.
+    driver.SelectItem(L"faq_listtree", 0);
+    choose(ui::kCmdFaqAnswerUp);
+    choose(ui::kCmdFaqAnswerDown);
+    EXPECT_EQ(app.m_repository.FindAnswer(panel->ListedAnswerId(0))->name, second);
+    EXPECT_EQ(app.m_repository.FindAnswer(manage->ListedAnswerId(0))->name, second);
+    const std::string order = ToUtf8(net::kCategoryAnswerOrderPath);
+    std::string trace = waitFor(order);
+    const std::size_t first = trace.find(order);
+    ASSERT_NE(first, std::string::npos) << trace;
+    EXPECT_EQ(trace.find(order, first + 1), std::string::npos) << trace;
+
+    // Deleting the public category: asked, then deleted here and on the server.
+    UiDriver::AnswerNextMessageBox(platform::MsgResult::Yes);
+    choose(ui::kCmdFaqDeleteCategory);
+    EXPECT_EQ(app.m_repository.FindCategory(cateId), nullptr);
+    for (CFaqSortWnd* wnd : {panel.get(), manage.get()}) {
+        EXPECT_EQ(wnd->Find<ui::CTagUIContainer>(L"tagContainer")->TagOption(cateId), nullptr);
+        EXPECT_NE(wnd->CurrentCategory(), cateId);
+    }
+    const std::string deleted = ToUtf8(net::kDeleteCategoryPath);
+    trace = waitFor(deleted);
+    const std::size_t at = trace.find(deleted);
+    ASSERT_NE(at, std::string::npos) << trace;
+    EXPECT_NE(trace.find("categoryId=" + std::to_string(cateServerId), at), std::string::npos) << trace;
 }
 
 }  // namespace

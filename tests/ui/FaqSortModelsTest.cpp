@@ -1,12 +1,13 @@
 // What the knowledge-base window decides without a window: tag rows and the bar's height, row and
-// caption texts, the docked panel's rectangle per chat client, which change renews what, and the
-// note page's address.
+// caption texts, the docked panel's rectangle per chat client, which change renews what, who may
+// change what, and the note page's address.
 #include "chat/ChatTarget.h"
 #include "store/FaqInfo.h"
 #include "ui/UiIds.h"
 #include "ui/models/AnswerRows.h"
 #include "ui/models/FaqChangeReaction.h"
 #include "ui/models/FaqPages.h"
+#include "ui/models/FaqPermissions.h"
 #include "ui/models/PanelDocking.h"
 #include "ui/models/TagLayout.h"
 
@@ -200,6 +201,72 @@ TEST(FaqPagesTest, NotePageAddressIsEscapedTwice) {
     EXPECT_EQ(ui::PercentEncode("a b/c~-._"), "a%20b%2Fc~-._");
     // "张" is E5 BC A0 in UTF-8: escaped once inside, and its "%" escaped again outside.
     EXPECT_EQ(ui::NotePageNext(23, L"张 三"), "note%3Fim%3D23%26customerId%3D%25E5%25BC%25A0%2520%25E4%25B8%2589");
+}
+
+TEST(FaqPermissionsTest, WhoMayChangeWhat) {
+    using ui::FaqRefusal;
+    const ui::FaqEditor loggedOut{false, false};
+    const ui::FaqEditor agent{true, false};
+    const ui::FaqEditor admin{true, true};
+    // The administrator flag counts only while logged in.
+    const ui::FaqEditor staleAdmin{false, true};
+    auto row = [](FaqKind kind, int type, int serverId) {
+        FaqInfo info;
+        info.kind = kind;
+        info.type = type;
+        info.serverId = serverId;
+        return info;
+    };
+    struct Case {
+        const char* what;
+        FaqInfo row;
+        ui::FaqEditor editor;
+        FaqRefusal change, move;  // edit or delete; move
+    };
+    const Case cases[] = {
+        {"public answer, agent", row(FaqKind::Answer, kPublicType, 5), agent, FaqRefusal::AdminOnly,
+         FaqRefusal::AdminOnly},
+        {"public local answer, agent", row(FaqKind::Answer, kPublicType, 0), agent, FaqRefusal::AdminOnly,
+         FaqRefusal::AdminOnly},
+        {"public answer, logged out admin", row(FaqKind::Answer, kPublicType, 5), staleAdmin, FaqRefusal::AdminOnly,
+         FaqRefusal::AdminOnly},
+        {"public answer, admin", row(FaqKind::Answer, kPublicType, 5), admin, FaqRefusal::None, FaqRefusal::None},
+        {"private uploaded answer, logged out", row(FaqKind::Answer, kPrivateType, 1), loggedOut,
+         FaqRefusal::NeedsLogin, FaqRefusal::None},
+        {"private uploaded answer, agent", row(FaqKind::Answer, kPrivateType, 1), agent, FaqRefusal::None,
+         FaqRefusal::None},
+        {"private local answer, logged out", row(FaqKind::Answer, kPrivateType, 0), loggedOut, FaqRefusal::None,
+         FaqRefusal::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ui::CheckAnswerChange(c.row, c.editor), c.change) << c.what;
+        EXPECT_EQ(ui::CheckAnswerMove(c.row, c.editor), c.move) << c.what;
+    }
+
+    struct CategoryCase {
+        const char* what;
+        FaqInfo row;
+        ui::FaqEditor editor;
+        FaqRefusal newAnswer, remove, move;
+    };
+    const CategoryCase categories[] = {
+        {"public, agent", row(FaqKind::Category, kPublicType, 3), agent, FaqRefusal::AdminOnly, FaqRefusal::AdminOnly,
+         FaqRefusal::AdminOnly},
+        {"public, admin", row(FaqKind::Category, kPublicType, 3), admin, FaqRefusal::None, FaqRefusal::None,
+         FaqRefusal::None},
+        {"private uploaded, logged out", row(FaqKind::Category, kPrivateType, 3), loggedOut, FaqRefusal::None,
+         FaqRefusal::None, FaqRefusal::NeedsLogin},
+        {"private local, logged out", row(FaqKind::Category, kPrivateType, 0), loggedOut, FaqRefusal::None,
+         FaqRefusal::None, FaqRefusal::None},
+        // A type that is neither private nor public is treated as not private.
+        {"unknown type, agent", row(FaqKind::Category, 0, 0), agent, FaqRefusal::None, FaqRefusal::AdminOnly,
+         FaqRefusal::AdminOnly},
+    };
+    for (const CategoryCase& c : categories) {
+        EXPECT_EQ(ui::CheckNewAnswer(c.row, c.editor), c.newAnswer) << c.what;
+        EXPECT_EQ(ui::CheckCategoryDelete(c.row, c.editor), c.remove) << c.what;
+        EXPECT_EQ(ui::CheckCategoryMove(c.row, c.editor), c.move) << c.what;
+    }
 }
 
 }  // namespace
