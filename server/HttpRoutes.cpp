@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <iostream>
 
@@ -87,6 +88,12 @@ void HttpRoutes::Post(const std::string& pattern, RouteHandler handler) {
                                    const httplib::ContentReader& reader) {
         httplib::Request full = req;
         bool ok = true;
+        // The library checks only an announced length against the limit; chunks are counted here.
+        size_t received = 0;
+        const auto admit = [&received](size_t length) {
+            received += length;
+            return received <= kMaxBody;
+        };
         if (req.is_multipart_form_data()) {
             httplib::MultipartFormDataItems parts;
             ok = reader(
@@ -95,6 +102,9 @@ void HttpRoutes::Post(const std::string& pattern, RouteHandler handler) {
                     return true;
                 },
                 [&](const char* data, size_t length) {
+                    if (!admit(length)) {
+                        return false;
+                    }
                     parts.back().content.append(data, length);
                     return true;
                 });
@@ -103,12 +113,20 @@ void HttpRoutes::Post(const std::string& pattern, RouteHandler handler) {
             }
         } else {
             ok = reader([&](const char* data, size_t length) {
+                if (!admit(length)) {
+                    return false;
+                }
                 full.body.append(data, length);
                 return true;
             });
             if (full.get_header_value("Content-Type").rfind("application/x-www-form-urlencoded", 0) == 0) {
                 ParseForm(full.body, full.params);
             }
+        }
+        if (received > kMaxBody) {
+            res.status = 413;
+            res.set_header("Connection", "close");
+            return;
         }
         if (!ok) {
             if (res.status < 400) {
@@ -118,6 +136,14 @@ void HttpRoutes::Post(const std::string& pattern, RouteHandler handler) {
         }
         wrapped(full, res);
     });
+}
+
+bool IsChunked(const httplib::Request& req) {
+    std::string encoding = req.get_header_value("Transfer-Encoding");
+    for (char& c : encoding) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return encoding.find("chunked") != std::string::npos;
 }
 
 void ParseForm(const std::string& body, httplib::Params& params) {

@@ -15,6 +15,12 @@ namespace qvserver {
 
 using RouteHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
+// Bodies beyond this are refused, whatever their transfer encoding (images are at most 5 MiB).
+constexpr size_t kMaxBody = 8 * 1024 * 1024;
+
+// Whether the request's body comes in chunks (no length announced up front).
+bool IsChunked(const httplib::Request& req);
+
 class HttpRoutes {
 public:
     // tracePath: when not empty, one line per request is appended to that file.

@@ -11,6 +11,7 @@
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,12 +27,17 @@ namespace {
 
 using namespace qvserver;
 
-// Bodies beyond this are refused before any handler runs (images are at most 5 MiB).
-constexpr size_t kMaxBody = 8 * 1024 * 1024;
+// Connections served at once. Each holds a worker for as long as its client takes to send a
+// request, so slow or stalled clients must not be able to take them all.
+constexpr int kDefaultWorkers = 64;
+// How long, in seconds, a worker waits for the next bytes of a request (or for the next request on
+// a kept-alive connection) before giving the connection up.
+constexpr int kDefaultReadTimeout = 5;
 
 const char* const kUsage =
     "usage:\n"
     "  quorvin-server --data DIR [--port N] [--fault PATH=KIND[*COUNT]]... [--trace FILE] [--clock STAMP]\n"
+    "                 [--workers N] [--read-timeout SECONDS]\n"
     "  quorvin-server --data DIR add-company ID [NAME]\n"
     "  quorvin-server --data DIR add-user USER@COMPANY PASSWORD [--admin]\n"
     "  quorvin-server --data DIR set-password USER@COMPANY PASSWORD\n"
@@ -48,6 +54,8 @@ struct Options {
     std::string trace;
     std::string clock;
     std::vector<std::string> faults;
+    int workers = kDefaultWorkers;
+    int readTimeout = kDefaultReadTimeout;
     std::string command;
     std::vector<std::string> args;
 };
@@ -55,6 +63,15 @@ struct Options {
 int Usage(const std::string& problem) {
     std::cerr << "quorvin-server: " << problem << "\n" << kUsage;
     return 2;
+}
+
+// A positive decimal number of at most six digits.
+bool ParseCount(const std::string& text, int& value) {
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos) {
+        return false;
+    }
+    value = std::atoi(text.c_str());
+    return value > 0;
 }
 
 bool ParsePort(const std::string& text, int& port) {
@@ -80,6 +97,14 @@ int ParseOptions(int argc, char** argv, Options& options) {
             }
         } else if (arg == "--fault" && hasValue) {
             options.faults.push_back(argv[++i]);
+        } else if (arg == "--workers" && hasValue) {
+            if (!ParseCount(argv[++i], options.workers)) {
+                return Usage("bad worker count " + std::string(argv[i]));
+            }
+        } else if (arg == "--read-timeout" && hasValue) {
+            if (!ParseCount(argv[++i], options.readTimeout)) {
+                return Usage("bad read time-out " + std::string(argv[i]));
+            }
         } else if (arg == "--trace" && hasValue) {
             options.trace = argv[++i];
         } else if (arg == "--clock" && hasValue) {
@@ -117,6 +142,29 @@ int Serve(KnowledgeStore& store, const Options& options) {
 
     httplib::Server http;
     http.set_payload_max_length(kMaxBody);
+    const int workers = options.workers;
+    http.new_task_queue = [workers] { return new httplib::ThreadPool(static_cast<size_t>(workers)); };
+    http.set_read_timeout(options.readTimeout, 0);
+    http.set_keep_alive_timeout(options.readTimeout);
+    // The HTTP library listens with a backlog of 5, which resets connections of a burst of clients
+    // before a worker could take them; the socket is found here and listened on again with the
+    // system's backlog once it is bound.
+    int listener = -1;
+    http.set_socket_options([&listener](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listener = sock;
+    });
+    // A body sent in chunks carries no length the library could check: only POST routes read bodies
+    // (counting them against kMaxBody), so any other request announcing chunks is refused unread.
+    http.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        if (req.method == "POST" || !IsChunked(req)) {
+            return httplib::Server::HandlerResponse::Unhandled;
+        }
+        res.status = 413;
+        res.set_header("Connection", "close");
+        SendXml(res, XmlReply().Element("return", -1).Element("errinfo", "请求过大").Document());
+        return httplib::Server::HandlerResponse::Handled;
+    });
     http.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) {
             return httplib::Server::HandlerResponse::Unhandled;
@@ -136,7 +184,7 @@ int Serve(KnowledgeStore& store, const Options& options) {
     } else if (!http.bind_to_port("127.0.0.1", port)) {
         port = -1;
     }
-    if (port < 0) {
+    if (port < 0 || listener < 0 || listen(listener, SOMAXCONN) != 0) {
         std::cerr << "quorvin-server: cannot listen on 127.0.0.1:" << options.port << std::endl;
         return 1;
     }

@@ -5,6 +5,7 @@
 
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstdio>
 #include <mutex>
 
@@ -26,6 +27,10 @@ CURLSH* g_share = nullptr;
 // Owners of the process-wide state; the last one to go tears it down, so a tool that owns one
 // beside an application context's does not pull the shared cache from under the other.
 int g_libraryOwners = 0;
+
+std::mutex g_limitsLock;
+TransferLimits g_limits;
+thread_local std::string t_lastError;
 
 void LockShare(CURL*, curl_lock_data, curl_lock_access, void*) { g_shareLock.lock(); }
 void UnlockShare(CURL*, curl_lock_data, void*) { g_shareLock.unlock(); }
@@ -49,9 +54,36 @@ CURLSH* SharedDnsCache() {
     return g_share;
 }
 
-// An easy handle cleaned up on every path out of a request.
+// Scheme, host and port of a URL, lower-cased where case does not matter; empty when unreadable.
+std::string Origin(const char* url) {
+    CURLU* parsed = curl_url();
+    std::string origin;
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    if (parsed && curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+        origin = std::string(scheme) + "://" + host + ":" + port;
+        for (char& c : origin) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+    curl_url_cleanup(parsed);
+    return origin;
+}
+
+// An easy handle cleaned up on every path out of a request, with what its callbacks need.
 struct EasyHandle {
     CURL* curl = curl_easy_init();
+    std::string origin;  // where the request was addressed; redirects may not leave it
+    long long maxBytes = 0;
+    long long received = 0;
+    std::string failure;
     ~EasyHandle() {
         if (curl) {
             curl_easy_cleanup(curl);
@@ -59,25 +91,97 @@ struct EasyHandle {
     }
 };
 
+// Runs before each request goes out, the first and every redirected one: nothing is sent to
+// another scheme, host or port, since every request carries the agent's credentials.
+int CheckDestination(void* handle, char*, char*, int, int) {
+    EasyHandle& easy = *static_cast<EasyHandle*>(handle);
+    char* url = nullptr;
+    if (curl_easy_getinfo(easy.curl, CURLINFO_EFFECTIVE_URL, &url) != CURLE_OK || !url ||
+        Origin(url) != easy.origin) {
+        easy.failure = "redirect to another server refused" + (url ? ": " + std::string(url) : std::string());
+        return CURL_PREREQFUNC_ABORT;
+    }
+    return CURL_PREREQFUNC_OK;
+}
+
+// Counts what arrives against the reply limit; false once it is exceeded.
+bool Admit(EasyHandle& easy, size_t bytes) {
+    easy.received += static_cast<long long>(bytes);
+    if (easy.received > easy.maxBytes) {
+        easy.failure = "reply larger than " + std::to_string(easy.maxBytes / (1024 * 1024)) + " MiB refused";
+        return false;
+    }
+    return true;
+}
+
 // The options every request sets, in order; false at the first one that fails.
-bool CommonSetup(CURL* curl, const std::string& url) {
+bool CommonSetup(EasyHandle& easy, const std::string& url) {
+    CURL* curl = easy.curl;
     CURLSH* share = SharedDnsCache();
-    return share && curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK &&
+    const TransferLimits limits = CurrentTransferLimits();
+    easy.origin = Origin(url.c_str());
+    easy.maxBytes = limits.maxReplyBytes;
+    return share && !easy.origin.empty() && curl_easy_setopt(curl, CURLOPT_URL, url.c_str()) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_USERAGENT, kUserAgent) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1)) == CURLE_OK &&
            curl_easy_setopt(curl, CURLOPT_SHARE, share) == CURLE_OK &&
-           curl_easy_setopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, kDnsCacheSeconds) == CURLE_OK;
+           curl_easy_setopt(curl, CURLOPT_DNS_CACHE_TIMEOUT, kDnsCacheSeconds) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, CheckDestination) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_PREREQDATA, &easy) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, limits.connectSeconds) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, limits.stallBytesPerSecond) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, limits.stallSeconds) == CURLE_OK &&
+           curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxReplyBytes)) ==
+               CURLE_OK;
 }
 
+// Records why a finished transfer failed for LastTransferError; true when it succeeded.
+bool Finish(EasyHandle& easy, CURLcode result, long status) {
+    if (result == CURLE_OK && status == 200) {
+        t_lastError.clear();
+        return true;
+    }
+    if (!easy.failure.empty()) {
+        t_lastError = easy.failure;
+    } else if (result == CURLE_OPERATION_TIMEDOUT) {
+        t_lastError = "the server stopped sending";
+    } else if (result == CURLE_FILESIZE_EXCEEDED) {
+        t_lastError = "reply larger than " + std::to_string(easy.maxBytes / (1024 * 1024)) + " MiB refused";
+    } else if (result != CURLE_OK) {
+        t_lastError = curl_easy_strerror(result);
+    } else {
+        t_lastError = "status " + std::to_string(status);
+    }
+    return false;
+}
+
+struct ReplyTarget {
+    EasyHandle& easy;
+    std::string& reply;
+};
+
 size_t AppendToString(char* data, size_t size, size_t count, void* target) {
-    static_cast<std::string*>(target)->append(data, size * count);
+    ReplyTarget& to = *static_cast<ReplyTarget*>(target);
+    if (!Admit(to.easy, size * count)) {
+        return 0;
+    }
+    to.reply.append(data, size * count);
     return size * count;
 }
 
-size_t WriteToFile(char* data, size_t size, size_t count, void* stream) {
-    return std::fwrite(data, size, count, static_cast<FILE*>(stream)) * size;
+struct FileTarget {
+    EasyHandle& easy;
+    FILE* stream;
+};
+
+size_t WriteToFile(char* data, size_t size, size_t count, void* target) {
+    FileTarget& to = *static_cast<FileTarget*>(target);
+    if (!Admit(to.easy, size * count)) {
+        return 0;
+    }
+    return std::fwrite(data, size, count, to.stream) * size;
 }
 
 int ReportProgress(void* window, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow) {
@@ -86,16 +190,18 @@ int ReportProgress(void* window, curl_off_t dlTotal, curl_off_t dlNow, curl_off_
 }
 
 // Collects the body, performs and applies the reply rule: a 200 response not aborted by a callback.
-std::string PerformForReply(CURL* curl) {
+std::string PerformForReply(EasyHandle& easy) {
     std::string reply;
-    if (curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, AppendToString) != CURLE_OK ||
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply) != CURLE_OK) {
+    ReplyTarget target{easy, reply};
+    if (curl_easy_setopt(easy.curl, CURLOPT_WRITEFUNCTION, AppendToString) != CURLE_OK ||
+        curl_easy_setopt(easy.curl, CURLOPT_WRITEDATA, &target) != CURLE_OK) {
         return {};
     }
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = curl_easy_perform(easy.curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    if (status != 200 || result == CURLE_ABORTED_BY_CALLBACK) {
+    curl_easy_getinfo(easy.curl, CURLINFO_RESPONSE_CODE, &status);
+    // Anything cut short (stalled, too large, redirected away) is a failure, whatever the status.
+    if (!Finish(easy, result, status)) {
         return {};
     }
     return reply;
@@ -123,7 +229,20 @@ HttpLibrary::~HttpLibrary() {
     curl_global_cleanup();
 }
 
+void SetTransferLimits(const TransferLimits& limits) {
+    std::lock_guard<std::mutex> guard(g_limitsLock);
+    g_limits = limits;
+}
+
+TransferLimits CurrentTransferLimits() {
+    std::lock_guard<std::mutex> guard(g_limitsLock);
+    return g_limits;
+}
+
+std::string LastTransferError() { return t_lastError; }
+
 std::string PostFields(const std::string& url, const FieldMap& fields) {
+    t_lastError.clear();
     EasyHandle handle;
     if (!handle.curl) {
         return {};
@@ -140,7 +259,7 @@ std::string PostFields(const std::string& url, const FieldMap& fields) {
         body += name + "=" + escaped;
         curl_free(escaped);
     }
-    if (!CommonSetup(handle.curl, url)) {
+    if (!CommonSetup(handle, url)) {
         return {};
     }
     if (!body.empty() && (curl_easy_setopt(handle.curl, CURLOPT_POST, 1L) != CURLE_OK ||
@@ -149,13 +268,14 @@ std::string PostFields(const std::string& url, const FieldMap& fields) {
                           curl_easy_setopt(handle.curl, CURLOPT_POSTFIELDS, body.c_str()) != CURLE_OK)) {
         return {};
     }
-    return PerformForReply(handle.curl);
+    return PerformForReply(handle);
 }
 
 std::string UploadFileForm(const std::string& url, const FieldMap& fields, const std::string& fileFieldName,
                            const std::string& filePath, platform::NativeWnd progressWindow) {
+    t_lastError.clear();
     EasyHandle handle;
-    if (!handle.curl || !CommonSetup(handle.curl, url)) {
+    if (!handle.curl || !CommonSetup(handle, url)) {
         return {};
     }
     // The MIME interface builds the same multipart body as the older form interface, which this
@@ -186,12 +306,13 @@ std::string UploadFileForm(const std::string& url, const FieldMap& fields, const
          curl_easy_setopt(handle.curl, CURLOPT_XFERINFODATA, reinterpret_cast<void*>(progressWindow)) != CURLE_OK)) {
         return {};
     }
-    return PerformForReply(handle.curl);
+    return PerformForReply(handle);
 }
 
 bool DownloadToFile(const std::string& url, const std::string& localPath) {
+    t_lastError.clear();
     EasyHandle handle;
-    if (!handle.curl || !CommonSetup(handle.curl, url) ||
+    if (!handle.curl || !CommonSetup(handle, url) ||
         curl_easy_setopt(handle.curl, CURLOPT_WRITEFUNCTION, WriteToFile) != CURLE_OK) {
         return false;
     }
@@ -199,14 +320,15 @@ bool DownloadToFile(const std::string& url, const std::string& localPath) {
     if (!stream) {
         return false;
     }
-    CURLcode result = curl_easy_setopt(handle.curl, CURLOPT_WRITEDATA, stream);
+    FileTarget target{handle, stream};
+    CURLcode result = curl_easy_setopt(handle.curl, CURLOPT_WRITEDATA, &target);
     if (result == CURLE_OK) {
         result = curl_easy_perform(handle.curl);
     }
     long status = 0;
     curl_easy_getinfo(handle.curl, CURLINFO_RESPONSE_CODE, &status);
     const bool closed = std::fclose(stream) == 0;
-    return result == CURLE_OK && status == 200 && closed;
+    return Finish(handle, result, status) && closed;
 }
 
 std::string UrlEncodeForm(std::string_view bytes) {

@@ -30,7 +30,28 @@ public:
     HttpLibrary& operator=(const HttpLibrary&) = delete;
 };
 
-// URL-encoded fields as a POST body, or a plain GET of the URL when `fields` is empty. The body of a
+// Limits every request lives by: a server that stops sending, sends without end, or sends the
+// agent's credentials elsewhere cannot hold or harm the client.
+struct TransferLimits {
+    long connectSeconds = 30;
+    // A transfer slower than this many bytes a second for `stallSeconds` is given up; a slow but
+    // moving one completes.
+    long stallBytesPerSecond = 1;
+    long stallSeconds = 60;
+    // The largest reply kept in memory; a 100,000-answer knowledge base lists in well under half.
+    long long maxReplyBytes = 128LL * 1024 * 1024;
+};
+
+// The limits in force for requests started from now on (tests shorten them).
+void SetTransferLimits(const TransferLimits& limits);
+TransferLimits CurrentTransferLimits();
+
+// Why the last request made on this thread failed, in a few words; empty after a success or when
+// the server simply answered with an error status.
+std::string LastTransferError();
+
+// URL-encoded fields as a POST body, or a plain GET of the URL when `fields` is empty. Redirects are
+// followed only to the same scheme, host and port. The body of a
 // 200 reply; empty on any failure (transport error, other status, aborted transfer).
 std::string PostFields(const std::string& url, const FieldMap& fields);
 

@@ -254,9 +254,15 @@ SyncResult SyncKnowledgeBase(const SyncJob& job) {
     std::string privateReply;
     if (!publicSince.empty()) {
         publicReply = RequestList(job.session, kPublicType, publicSince, true);
+        if (publicReply.empty()) {
+            result.downloadError = LastTransferError();
+        }
     }
     if (!privateSince.empty()) {
         privateReply = RequestList(job.session, kPrivateType, privateSince, publicSince.empty());
+        if (privateReply.empty() && result.downloadError.empty()) {
+            result.downloadError = LastTransferError();
+        }
     }
     result.privateUpToDate = privateSince.empty();
     result.publicUpToDate = publicSince.empty();

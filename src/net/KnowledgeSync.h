@@ -54,6 +54,8 @@ struct SyncResult {
     bool publicNotStored = false;
     // The database's message for the first refused write (or refused upload check).
     std::string storeError;
+    // Why the first list request that failed did (LastTransferError), when the transport knows.
+    std::string downloadError;
     int uploaded = 0;        // rows the server accepted and that are now marked as uploaded
     int uploadFailures = 0;  // rows it refused, that could not be sent, or that were held back
     // Uploading was held back or stopped because the database did not take writes.

@@ -102,7 +102,10 @@ std::string ReferenceServer::BinaryPath() { return QV_REFERENCE_SERVER_PATH; }
 
 ReferenceServer::ReferenceServer() : ReferenceServer(Options{}) {}
 
-ReferenceServer::ReferenceServer(Options options) : m_options(std::move(options)) {
+ReferenceServer::ReferenceServer(Options options) : ReferenceServer(std::move(options), {}) {}
+
+ReferenceServer::ReferenceServer(Options options, std::vector<std::string> extraArgs)
+    : m_options(std::move(options)), m_extraArgs(std::move(extraArgs)) {
     // One batch run seeds everything: each separate run would pay for opening and syncing the store.
     std::string script = "add-company\tacme\tAcme\nadd-company\tglobex\tGlobex\n";
     for (const auto& a : Accounts()) {
@@ -134,6 +137,7 @@ void ReferenceServer::Start() {
         args.push_back("--clock");
         args.push_back(m_options.clock);
     }
+    args.insert(args.end(), m_extraArgs.begin(), m_extraArgs.end());
     m_pid = Spawn(args, m_stdout);
     std::string line = ReadOutput(m_stdout, true, kStartTimeoutMs);
     const std::string prefix = "listening on ";

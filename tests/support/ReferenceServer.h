@@ -38,6 +38,8 @@ public:
 
     ReferenceServer();
     explicit ReferenceServer(Options options);
+    // With further command-line options, such as {"--read-timeout", "1"}.
+    ReferenceServer(Options options, std::vector<std::string> extraArgs);
     ~ReferenceServer();
     ReferenceServer(const ReferenceServer&) = delete;
     ReferenceServer& operator=(const ReferenceServer&) = delete;
@@ -64,6 +66,7 @@ public:
 
 private:
     Options m_options;
+    std::vector<std::string> m_extraArgs;
     TempDir m_data;
     pid_t m_pid = -1;
     int m_stdout = -1;

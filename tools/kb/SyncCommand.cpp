@@ -101,8 +101,9 @@ int SyncCommand(const KbInvocation& call) {
     const std::string url = net::LoginUrl(session, name, FromUtf8(password), 0);
     const std::string body = net::PostFields(url, {});
     if (body.empty()) {
+        const std::string why = net::LastTransferError();
         return call.Fail("no reply from the server at " + ToUtf8(session.ServerBase()) +
-                         " (not reachable, or it answered with an error)");
+                         (why.empty() ? " (not reachable, or it answered with an error)" : " (" + why + ")"));
     }
     const net::LoginReply reply = net::ParseLoginReply(net::LoginReplyText(body), session.ServerBase());
     net::ApplyLoginReply(reply, app.m_login);
@@ -154,7 +155,8 @@ int SyncCommand(const KbInvocation& call) {
                          "once the file can be written");
     }
     if (!result.privateUpToDate || !result.publicUpToDate) {
-        return call.Fail("the download failed (no usable reply from " + ToUtf8(session.ServerBase()) +
+        const std::string why = result.downloadError.empty() ? std::string() : ": " + result.downloadError;
+        return call.Fail("the download failed (no usable reply from " + ToUtf8(session.ServerBase()) + why +
                          "); run sync again");
     }
     if (result.uploadFailures > 0) {
