@@ -683,6 +683,10 @@ TEST_F(FaqSortWndTest, PermissionRulesGuardDeletesAndMoves) {
     EXPECT_NE(App().m_repository.FindCategory(open->id), nullptr);
     EXPECT_NE(Tags(*panel).TagOption(open->id), nullptr);
 
+    // The nodes go with the deletions below: keep their ids.
+    const int hoursId = hours->id;
+    const int mineId = mine->id;
+
     // The administrator may; the question quotes the first 30 characters, and No keeps the answer.
     App().m_login.admin = true;
     auto manage = Open(FaqWndMode::Manage);
@@ -690,23 +694,23 @@ TEST_F(FaqSortWndTest, PermissionRulesGuardDeletesAndMoves) {
     Choose(driver, ui::kCmdFaqDeleteAnswer);
     EXPECT_EQ(MessageBoxLog().back().text, L"数据删除后将无法恢复，您确定要删除【" + longName.substr(0, 30) + L"...】吗？");
     EXPECT_EQ(MessageBoxLog().back().buttons, platform::MsgButtons::YesNo);
-    EXPECT_NE(App().m_repository.FindAnswer(hours->id), nullptr);
+    EXPECT_NE(App().m_repository.FindAnswer(hoursId), nullptr);
     UiDriver::AnswerNextMessageBox(platform::MsgResult::Yes);
     Choose(driver, ui::kCmdFaqDeleteAnswer);
-    EXPECT_EQ(App().m_repository.FindAnswer(hours->id), nullptr);
+    EXPECT_EQ(App().m_repository.FindAnswer(hoursId), nullptr);
     EXPECT_EQ(StoredOrder(open->id), std::vector<std::wstring>{L"公司地址=1"});
     EXPECT_EQ(Listed(*panel), std::vector<std::wstring>{L"公司地址"});
     EXPECT_EQ(panel->Caption(), L"公开 (1)");
 
     // The management window shows the private category; its own deletion of the panel's category
     // moves both to the first tag.
-    EXPECT_EQ(manage->CurrentCategory(), mine->id);
+    EXPECT_EQ(manage->CurrentCategory(), mineId);
     UiDriver manager(*manage);
     UiDriver::AnswerNextMessageBox(platform::MsgResult::Yes);
     Choose(manager, ui::kCmdFaqDeleteCategory);
-    EXPECT_EQ(App().m_repository.FindCategory(mine->id), nullptr);
+    EXPECT_EQ(App().m_repository.FindCategory(mineId), nullptr);
     for (CFaqSortWnd* wnd : {panel.get(), manage.get()}) {
-        EXPECT_EQ(Tags(*wnd).TagOption(mine->id), nullptr);
+        EXPECT_EQ(Tags(*wnd).TagOption(mineId), nullptr);
         EXPECT_NE(Tags(*wnd).TagOption(open->id), nullptr);
     }
     EXPECT_EQ(manage->CurrentCategory(), open->id);
