@@ -245,21 +245,21 @@ void FaqRepository::ClearTree() {
     m_privateRoot = MakeRoot(kPrivateType, kPrivateRootName);
 }
 
-void FaqRepository::LoadKnowledgeBase() {
+bool FaqRepository::LoadKnowledgeBase() {
     ClearTree();
+    m_loadError.clear();
     if (!HasDatabase()) {
-        return;
+        return true;
     }
+    // What was read stays either way.
     try {
         LoadCategories();
-    } catch (const SQLiteException&) {
-        return;  // what was read stays
-    }
-    try {
         LoadAnswers();
-    } catch (const SQLiteException&) {
-        // what was read stays
+    } catch (const SQLiteException& error) {
+        m_loadError = error.Message();
+        return false;
     }
+    return true;
 }
 
 void FaqRepository::LoadCategories() {
