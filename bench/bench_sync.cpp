@@ -180,4 +180,30 @@ void BM_MergeOneTransactionVsRowByRow(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeOneTransactionVsRowByRow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
+// A list of `state.range(0)` new categories merged into an empty faq.db: each is checked against the
+// names already there and takes the next show order, so the time per category must stay flat.
+void BM_MergeManyCategories(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    std::string reply = "<root><cates>";
+    for (int i = 1; i <= count; ++i) {
+        reply += "<cate id=\"" + std::to_string(i) + "\" updatetime=\"2026-01-01 08:00:00\" delflag=\"0\">category " +
+                 std::to_string(i) + "</cate>";
+    }
+    reply += "</cates></root>";
+    for (auto _ : state) {
+        state.PauseTiming();
+        Machine machine("http://127.0.0.1:1");
+        machine.login.loggedIn = true;
+        state.ResumeTiming();
+        net::MergeList(machine.repository, nullptr, kPublicType, reply);
+        state.PauseTiming();
+        if (machine.repository.Categories().size() != static_cast<size_t>(count)) {
+            state.SkipWithError("the merge did not add every category");
+        }
+        state.ResumeTiming();
+    }
+    state.counters["categories"] = count;
+}
+BENCHMARK(BM_MergeManyCategories)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

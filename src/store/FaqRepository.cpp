@@ -200,6 +200,7 @@ bool FaqRepository::WriteBatch::Commit() {
     if (--repository.m_batchDepth > 0) {
         return true;
     }
+    repository.m_nextCategoryOrder.clear();
     const bool abandoned = repository.m_batchAbandoned;
     repository.m_batchAbandoned = false;
     if (!repository.m_batchOpen) {
@@ -239,6 +240,7 @@ void FaqRepository::ClearTree() {
     m_answers.clear();
     m_categoriesByServerId.clear();
     m_answersByServerId.clear();
+    m_categoriesByName.clear();
     m_unplacedAnswers.clear();
     m_publicRoot = MakeRoot(kPublicType, kPublicRootName);
     m_privateRoot = MakeRoot(kPrivateType, kPrivateRootName);
@@ -269,9 +271,25 @@ void FaqRepository::LoadCategories() {
         FaqInfo* category = owned.get();
         Root(category->type).children.push_back(std::move(owned));
         m_categories[category->id] = category;
+        IndexCategoryName(*category);
         if (category->serverId >= 1) {
             m_categoriesByServerId[category->serverId] = category;
         }
+    }
+}
+
+void FaqRepository::IndexCategoryName(const FaqInfo& category) {
+    m_categoriesByName[{category.type, category.name}].insert(category.id);
+}
+
+void FaqRepository::UnindexCategoryName(const FaqInfo& category) {
+    const auto it = m_categoriesByName.find({category.type, category.name});
+    if (it == m_categoriesByName.end()) {
+        return;
+    }
+    it->second.erase(category.id);
+    if (it->second.empty()) {
+        m_categoriesByName.erase(it);
     }
 }
 
@@ -401,12 +419,8 @@ FaqInfo* FaqRepository::FindAnswerByServerId(int serverId) const {
 }
 
 FaqInfo* FaqRepository::FindCategoryByName(const std::wstring& name, int type) const {
-    for (const auto& entry : m_categories) {
-        if (entry.second->type == type && entry.second->name == name) {
-            return entry.second;
-        }
-    }
-    return nullptr;
+    const auto it = m_categoriesByName.find({type, name});
+    return it == m_categoriesByName.end() ? nullptr : FindCategory(*it->second.begin());
 }
 
 bool FaqRepository::CategoryNameExists(const std::wstring& name, int type) const {
@@ -486,7 +500,7 @@ FaqInfo* FaqRepository::AddCategory(const CategoryValues& values) {
     if (!HasDatabase() || CategoryNameExists(values.name, values.type)) {
         return nullptr;
     }
-    const int showOrder = NextShowOrder(FaqKind::Category, values.type);
+    const int showOrder = NextCategoryOrder(values.type);
     int newId = 0;
     try {
         const int changed = Execute(*m_db, "insert into T_Cate_Info ( Name,ParentId,ServerId,CateType,createdate,updatedate,CreateUser,ShowOrder,"
@@ -498,6 +512,9 @@ FaqInfo* FaqRepository::AddCategory(const CategoryValues& values) {
             return nullptr;
         }
         newId = static_cast<int>(m_db->LastInsertRowId());
+        if (m_batchDepth > 0) {
+            m_nextCategoryOrder[values.type] = NextOrder{showOrder + 1, m_db->TotalChanges()};
+        }
     } catch (const SQLiteException& error) {
         ShowInsertFailure(error, L"添加回复分类出错");
         return nullptr;
@@ -514,6 +531,7 @@ FaqInfo* FaqRepository::AddCategory(const CategoryValues& values) {
     FaqInfo* category = owned.get();
     Root(category->type).children.push_back(std::move(owned));
     m_categories[category->id] = category;
+    IndexCategoryName(*category);
     if (category->serverId >= 1) {
         m_categoriesByServerId[category->serverId] = category;
     }
@@ -522,6 +540,7 @@ FaqInfo* FaqRepository::AddCategory(const CategoryValues& values) {
 
 bool FaqRepository::UpdateCategory(int cateId, const CategoryValues& values) {
     if (FaqInfo* category = FindCategory(cateId)) {
+        UnindexCategoryName(*category);
         category->name = values.name;
         if (category->type != values.type) {
             // The tree shows a category under the root of its type.
@@ -531,6 +550,7 @@ bool FaqRepository::UpdateCategory(int cateId, const CategoryValues& values) {
                 Root(category->type).children.push_back(std::move(owned));
             }
         }
+        IndexCategoryName(*category);
     }
     if (!HasDatabase()) {
         return false;
@@ -653,6 +673,7 @@ bool FaqRepository::DeleteCategory(int cateId) {
         }
         EraseIndexEntry(m_categories, category->id, category);
         EraseIndexEntry(m_categoriesByServerId, category->serverId, category);
+        UnindexCategoryName(*category);
         // The answers go with their category; each is dropped from the indexes as DeleteAnswer does.
         std::unordered_set<const FaqInfo*> dropped;
         for (const auto& answer : category->children) {
@@ -726,6 +747,15 @@ int FaqRepository::NextShowOrder(FaqKind kind, int type) const {
     } catch (const SQLiteException&) {
         return 1;
     }
+}
+
+int FaqRepository::NextCategoryOrder(int type) const {
+    const auto it = m_nextCategoryOrder.find(type);
+    if (m_batchDepth > 0 && it != m_nextCategoryOrder.end() && HasDatabase() &&
+        it->second.changesAfter == m_db->TotalChanges()) {
+        return it->second.order;
+    }
+    return NextShowOrder(FaqKind::Category, type);
 }
 
 int FaqRepository::CountLocalOnly() const {

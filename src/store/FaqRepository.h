@@ -7,7 +7,9 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -178,6 +180,12 @@ private:
     void DropAnswerFromMemory(FaqInfo* answer);
     void RemoveFromFrequentlyUsed(const FaqInfo* answer);
     bool HasDatabase() const;
+    // Keeps m_categoriesByName in step with a category's name and type.
+    void IndexCategoryName(const FaqInfo& category);
+    void UnindexCategoryName(const FaqInfo& category);
+    // The show order a new category of `type` takes. Inside a batch, the one after the category
+    // this batch added last, as long as nothing else was written since.
+    int NextCategoryOrder(int type) const;
     // Sets ImportantType 1 on the rows whose `column` is one of `ids`, after clearing every mark.
     void MarkImportantRows(const char* column, const std::vector<int>& ids);
     void SetFrequentlyUsedList(const std::vector<FaqInfo*>& answers);
@@ -199,4 +207,13 @@ private:
     std::map<int, FaqInfo*> m_answers;
     std::map<int, FaqInfo*> m_categoriesByServerId;
     std::map<int, FaqInfo*> m_answersByServerId;
+    // CateIds by type and name, so that a merge of many categories checks each name in log time.
+    std::map<std::pair<int, std::wstring>, std::set<int>> m_categoriesByName;
+    // Inside a batch: per type, the order after the last category added and the connection's
+    // change count just after that insert (any later write makes the entry stale).
+    struct NextOrder {
+        int order = 0;
+        long long changesAfter = 0;
+    };
+    std::map<int, NextOrder> m_nextCategoryOrder;
 };

@@ -68,6 +68,10 @@ int SQLiteDatabase::Changes() const {
     return m_db ? sqlite3_changes(m_db) : 0;
 }
 
+long long SQLiteDatabase::TotalChanges() const {
+    return m_db ? sqlite3_total_changes(m_db) : 0;
+}
+
 long long SQLiteDatabase::LastInsertRowId() const {
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }

@@ -30,6 +30,8 @@ public:
     // Rows changed by the last statement, and the last inserted row id.
     int Changes() const;
     long long LastInsertRowId() const;
+    // Rows inserted, changed or deleted through this connection since it was opened.
+    long long TotalChanges() const;
     // The connection's current error message and extended code.
     std::string ErrorMessage() const;
     int ErrorCode() const;

@@ -2,8 +2,10 @@
 // another machine, public changes, deletes, edits, orders and the quick-answer list.
 #include "NetFixture.h"
 
+#include <algorithm>
 #include <atomic>
 #include <sstream>
+#include <vector>
 
 namespace nettest {
 namespace {
@@ -261,6 +263,117 @@ TEST(MergeListTest, BranchesOnAScratchDatabase) {
     EXPECT_EQ(net::MergeList(machine.repository, nullptr, kPrivateType, ""), -1);
     machine.repository.LoadKnowledgeBase();
     EXPECT_NE(machine.repository.FindAnswerByServerId(102), nullptr);
+}
+
+// A category of a list as the server sends it: an add or change, or with `deleted` a tombstone.
+struct ListedCategory {
+    int serverId;
+    std::string name;
+    int showOrder = 0;
+    bool deleted = false;
+};
+
+struct CategoryRow {
+    std::string name;
+    int serverId;
+    int showOrder;
+    bool operator==(const CategoryRow& other) const {
+        return name == other.name && serverId == other.serverId && showOrder == other.showOrder;
+    }
+};
+
+// What a merge of `list` must leave, rule by rule: a tombstone deletes, a known server id is
+// changed in place, a name the type already has is not added, and an added category takes the
+// show order after the largest of its type.
+std::vector<CategoryRow> ExpectedRows(std::vector<CategoryRow> rows, const std::vector<ListedCategory>& list) {
+    for (const ListedCategory& entry : list) {
+        const auto known = std::find_if(rows.begin(), rows.end(),
+                                        [&](const CategoryRow& row) { return row.serverId == entry.serverId; });
+        if (entry.deleted) {
+            if (known != rows.end()) {
+                rows.erase(known);
+            }
+        } else if (known != rows.end()) {
+            known->name = entry.name;
+            known->showOrder = entry.showOrder;
+        } else if (std::none_of(rows.begin(), rows.end(), [&](const CategoryRow& row) { return row.name == entry.name; })) {
+            int largest = 0;
+            for (const CategoryRow& row : rows) {
+                largest = std::max(largest, row.showOrder);
+            }
+            rows.push_back({entry.name, entry.serverId, largest + 1});
+        }
+    }
+    return rows;
+}
+
+std::vector<CategoryRow> StoredCategoryRows(sqlw::SQLiteDatabase& db) {
+    std::vector<CategoryRow> rows;
+    sqlw::SQLiteStatement statement(&db);
+    statement.Prepare("select Name, ServerId, ShowOrder from T_Cate_Info order by CateId");
+    while (statement.FetchRow()) {
+        rows.push_back({statement.ColumnText("Name"), statement.ColumnInteger("ServerId"),
+                        statement.ColumnInteger("ShowOrder")});
+    }
+    return rows;
+}
+
+TEST(MergeListTest, ManyCategoriesFollowTheMergeRulesInEitherMode) {
+    constexpr int kCount = 1200;
+    std::vector<ListedCategory> list;
+    for (int i = 1; i <= kCount; ++i) {
+        // Every tenth name repeats an earlier one; the third is the name of the local category.
+        list.push_back({1000 + i, i == 3 ? "local" : "c" + std::to_string(i % 10 == 0 ? i - 5 : i)});
+        if (i == 400) {
+            // Renamed and moved to the end: its old name is free again, its new one taken twice.
+            list.push_back({1001, "c7", 5000});
+            list.push_back({5001, "c1"});
+            list.push_back({5002, "c7"});
+        }
+        if (i == 700) {
+            // The last category goes: the next one added takes its order again.
+            list.push_back({5001, "", 0, true});
+            list.push_back({5003, "after delete"});
+        }
+    }
+    std::string reply = "<root><cates>";
+    for (const ListedCategory& entry : list) {
+        reply += "<cate id=\"" + std::to_string(entry.serverId) + "\" showorder=\"" + std::to_string(entry.showOrder) +
+                 "\" delflag=\"" + (entry.deleted ? "1" : "0") + "\">" + entry.name + "</cate>";
+    }
+    reply += "</cates></root>";
+
+    for (const net::MergeMode mode : {net::MergeMode::OneTransaction, net::MergeMode::RowByRow}) {
+        SCOPED_TRACE(mode == net::MergeMode::OneTransaction ? "one transaction" : "row by row");
+        ClientMachine machine("http://127.0.0.1:1");
+        machine.login.loggedIn = true;
+        machine.login.userId = L"alice";
+        machine.login.companyId = L"acme";
+        // A commit per row need not wait for the disk here.
+        sqlw::SQLiteStatement pragma(&machine.db);
+        pragma.Prepare("PRAGMA synchronous = OFF");
+        pragma.Run();
+        pragma.Finalize();
+        ASSERT_NE(machine.AddLocalCategory(L"local"), nullptr);
+        const std::vector<CategoryRow> expected = ExpectedRows(StoredCategoryRows(machine.db), list);
+
+        ASSERT_EQ(net::MergeList(machine.repository, nullptr, kPrivateType, reply, mode), 1);
+        EXPECT_EQ(StoredCategoryRows(machine.db), expected);
+        // The tree finds each name as a fresh load of the file does: the first category of that name.
+        const auto firstOfEachName = [&] {
+            std::vector<int> ids;
+            for (const CategoryRow& row : expected) {
+                const FaqInfo* found = machine.repository.FindCategoryByName(FromUtf8(row.name), kPrivateType);
+                ids.push_back(found ? found->id : 0);
+            }
+            return ids;
+        };
+        const std::vector<int> merged = firstOfEachName();
+        machine.repository.LoadKnowledgeBase();
+        EXPECT_EQ(merged, firstOfEachName());
+        EXPECT_EQ(machine.repository.FindCategoryByName(L"c7", kPrivateType)->serverId, 1001);
+        EXPECT_EQ(machine.repository.FindCategoryByName(L"c1", kPrivateType), nullptr);
+    }
 }
 
 }  // namespace
