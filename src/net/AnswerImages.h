@@ -9,6 +9,9 @@
 
 namespace net {
 
+// What Fetch left: the cache file, none, or none because the download's checksum did not match.
+enum class ImageFetch { Present, Missing, ChecksumMismatch };
+
 class AnswerImages {
 public:
     // The cache lives in `programDir`/faqdata/images.
@@ -25,9 +28,10 @@ public:
 
     // Makes sure the cache file of `reference` exists: copies `localSource` when one is given,
     // downloads it otherwise. A download that failed, or whose checksum differs from a non-empty
-    // `expectedMd5`, leaves no cache file. True when the cache file is present afterwards.
-    bool Fetch(const std::wstring& reference, const std::string& expectedMd5,
-               const std::filesystem::path& localSource = {}) const;
+    // `expectedMd5`, leaves no cache file. A download is written beside the cache file and removed
+    // whatever happens; one that an ended process left there goes with the next fetch of the image.
+    ImageFetch Fetch(const std::wstring& reference, const std::string& expectedMd5,
+                     const std::filesystem::path& localSource = {}) const;
 
 private:
     const ServerSession& m_session;

@@ -323,7 +323,9 @@ SyncResult SyncKnowledgeBase(const SyncJob& job) {
             }
         }
         for (const auto& [reference, checksum] : images) {
-            job.images->Fetch(reference, checksum);
+            if (job.images->Fetch(reference, checksum) == ImageFetch::ChecksumMismatch) {
+                ++result.imagesNotMatching;
+            }
         }
     }
     repository.LoadKnowledgeBase();

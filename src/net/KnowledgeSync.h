@@ -60,6 +60,8 @@ struct SyncResult {
     int uploadFailures = 0;  // rows it refused, that could not be sent, or that were held back
     // Uploading was held back or stopped because the database did not take writes.
     bool uploadsNotStored = false;
+    // Images downloaded whose checksum did not match the answer's: not stored, tried again next run.
+    int imagesNotMatching = 0;
 };
 
 // Everything a run uses.

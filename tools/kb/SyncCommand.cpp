@@ -149,6 +149,10 @@ int SyncCommand(const KbInvocation& call) {
              << ", uploaded: " << result.uploaded << ", not uploaded: " << result.uploadFailures
              << ", categories: " << repository.Categories().size() << ", answers: " << repository.Answers().size()
              << '\n';
+    if (result.imagesNotMatching > 0) {
+        call.out << result.imagesNotMatching
+                 << " images did not match their checksum and were not stored; the next sync fetches them again\n";
+    }
     if (result.privateNotStored || result.publicNotStored || result.uploadsNotStored) {
         return call.Fail(call.DbPath() + " did not take the changes (" + result.storeError +
                          "): nothing downloaded was kept and nothing was marked as uploaded; run sync again "
