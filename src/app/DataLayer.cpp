@@ -49,7 +49,10 @@ bool InitializeDataLayer(CAppContext& app) {
     }
 
     app.m_repository.SetDatabase(app.m_database.get());
-    app.m_repository.LoadKnowledgeBase();
+    // A file damaged further in still gives what could be read; the agent is told it is incomplete.
+    if (!app.m_repository.LoadKnowledgeBase()) {
+        ReportDataFailure();
+    }
     app.StartRequestWorker();
     return true;
 }

@@ -6,19 +6,16 @@
 
 std::vector<std::wstring> SplitKeywords(const std::wstring& question) {
     std::vector<std::wstring> keywords;
-    std::wstring part;
-    for (wchar_t c : question) {
-        if (c == L' ' || c == L',' || c == L'，' || c == L';' || c == L'；') {
-            if (!part.empty()) {
-                keywords.push_back(std::move(part));
-                part.clear();
-            }
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= question.size(); ++i) {
+        const wchar_t c = i < question.size() ? question[i] : L' ';
+        if (c != L' ' && c != L',' && c != L'，' && c != L';' && c != L'；') {
             continue;
         }
-        part += c;
-    }
-    if (!part.empty()) {
-        keywords.push_back(std::move(part));
+        if (i > from) {
+            keywords.emplace_back(question, from, i - from);
+        }
+        from = i + 1;
     }
     return keywords;
 }
@@ -27,32 +24,40 @@ std::wstring WideFromStored(std::string_view utf8) {
     // Well-formed characters of up to three bytes (all of Chinese) are decoded here; anything else
     // (NUL, which ends the text, four-byte characters, malformed bytes) is left to FromUtf8 whole.
     std::wstring wide(utf8.size(), L'\0');
-    size_t out = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = in + utf8.size();
+    wchar_t* out = &wide[0];
+    while (in < end) {
+        const unsigned c = *in;
+        if (c >= 0xE0) {
+            // Three bytes, the commonest case in Chinese text.
+            if (c > 0xEF || end - in < 3) {
+                return FromUtf8(utf8);
+            }
+            const unsigned c1 = in[1];
+            const unsigned c2 = in[2];
+            const unsigned low = c == 0xE0 ? 0xA0 : 0x80;
+            const unsigned high = c == 0xED ? 0x9F : 0xBF;
+            if (c1 < low || c1 > high || (c2 & 0xC0) != 0x80) {
+                return FromUtf8(utf8);
+            }
+            *out++ = static_cast<wchar_t>(((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
+            in += 3;
+            continue;
+        }
         if (c != 0 && c < 0x80) {
-            wide[out++] = static_cast<wchar_t>(c);
-            ++i;
+            *out++ = static_cast<wchar_t>(c);
+            ++in;
             continue;
         }
-        const size_t left = utf8.size() - i;
-        const auto c1 = left > 1 ? static_cast<unsigned char>(utf8[i + 1]) : 0u;
-        if (c >= 0xC2 && c <= 0xDF && (c1 & 0xC0) == 0x80) {
-            wide[out++] = static_cast<wchar_t>(((c & 0x1F) << 6) | (c1 & 0x3F));
-            i += 2;
-            continue;
-        }
-        const auto c2 = left > 2 ? static_cast<unsigned char>(utf8[i + 2]) : 0u;
-        const unsigned low = c == 0xE0 ? 0xA0 : 0x80;
-        const unsigned high = c == 0xED ? 0x9F : 0xBF;
-        if (c >= 0xE0 && c <= 0xEF && c1 >= low && c1 <= high && (c2 & 0xC0) == 0x80) {
-            wide[out++] = static_cast<wchar_t>(((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
-            i += 3;
+        if (c >= 0xC2 && c <= 0xDF && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
+            *out++ = static_cast<wchar_t>(((c & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
             continue;
         }
         return FromUtf8(utf8);
     }
-    wide.resize(out);
+    wide.resize(static_cast<std::size_t>(out - wide.data()));
     return wide;
 }
 

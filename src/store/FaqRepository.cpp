@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <iostream>
+#include <optional>
 #include <unordered_set>
 #include <variant>
 
@@ -245,21 +246,21 @@ void FaqRepository::ClearTree() {
     m_privateRoot = MakeRoot(kPrivateType, kPrivateRootName);
 }
 
-void FaqRepository::LoadKnowledgeBase() {
+bool FaqRepository::LoadKnowledgeBase() {
     ClearTree();
+    m_loadError.clear();
     if (!HasDatabase()) {
-        return;
+        return true;
     }
+    // What was read stays either way.
     try {
         LoadCategories();
-    } catch (const SQLiteException&) {
-        return;  // what was read stays
-    }
-    try {
         LoadAnswers();
-    } catch (const SQLiteException&) {
-        // what was read stays
+    } catch (const SQLiteException& error) {
+        m_loadError = error.Message();
+        return false;
     }
+    return true;
 }
 
 void FaqRepository::LoadCategories() {
@@ -293,18 +294,71 @@ void FaqRepository::UnindexCategoryName(const FaqInfo& category) {
 }
 
 void FaqRepository::LoadAnswers() {
-    SQLiteStatement statement(m_db);
-    // Only the columns the tree keeps: the rows are sorted with everything they carry.
-    statement.Prepare(std::string("select ") + kAnswerColumns + " from T_Faq_Info  order by ParentId,ShowOrder");
-    while (statement.FetchRow()) {
-        FaqInfo* answer = Attach(AnswerFromRow(statement));
-        m_answers[answer->id] = answer;
+    // The order is sorted on the ids alone, and the rows are read in the table's own order: SQLite
+    // then sorts a few bytes a row instead of every text the tree keeps. Its sort keeps rows of equal
+    // ParentId and ShowOrder in table order, as it does when it sorts whole rows.
+    std::vector<int> order;
+    {
+        SQLiteStatement statement(m_db);
+        statement.Prepare("select FaqId from T_Faq_Info  order by ParentId,ShowOrder");
+        while (statement.FetchRow()) {
+            order.push_back(statement.ColumnIntegerAt(0));
+        }
+    }
+
+    std::vector<std::unique_ptr<FaqInfo>> read;
+    read.reserve(order.size());
+    std::optional<SQLiteException> failure;
+    try {
+        SQLiteStatement statement(m_db);
+        statement.Prepare(std::string("select ") + kAnswerColumns + " from T_Faq_Info");
+        while (statement.FetchRow()) {
+            read.push_back(AnswerFromRow(statement));
+        }
+    } catch (const SQLiteException& e) {
+        failure = e;  // what was read is placed all the same
+    }
+    // Table order is FaqId order; the sort only matters for ids beyond the range of an int.
+    const auto byId = [](const std::unique_ptr<FaqInfo>& a, const std::unique_ptr<FaqInfo>& b) {
+        return a->id < b->id;
+    };
+    if (!std::is_sorted(read.begin(), read.end(), byId)) {
+        std::stable_sort(read.begin(), read.end(), byId);
+    }
+    std::vector<int> ids;
+    ids.reserve(read.size());
+    for (const auto& answer : read) {
+        ids.push_back(answer->id);
+        m_answers.insert_or_assign(m_answers.end(), answer->id, answer.get());
+    }
+
+    const auto place = [this](std::unique_ptr<FaqInfo> owned) {
+        FaqInfo* answer = Attach(std::move(owned));
         if (answer->serverId > 0) {
             m_answersByServerId[answer->serverId] = answer;
         }
         if (answer->important == kImportant) {
             m_frequentlyUsed.push_back(answer);
         }
+    };
+    for (int faqId : order) {
+        // Equal ids (only beyond the range of an int) are taken one after another.
+        auto at = static_cast<std::size_t>(std::lower_bound(ids.begin(), ids.end(), faqId) - ids.begin());
+        while (at < ids.size() && ids[at] == faqId && !read[at]) {
+            ++at;
+        }
+        if (at < ids.size() && ids[at] == faqId) {
+            place(std::move(read[at]));
+        }
+    }
+    // Rows written by another connection between the two statements go last.
+    for (auto& owned : read) {
+        if (owned) {
+            place(std::move(owned));
+        }
+    }
+    if (failure) {
+        throw *failure;
     }
 }
 

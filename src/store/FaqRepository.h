@@ -93,8 +93,11 @@ public:
     };
 
     // --- the tree -------------------------------------------------------------------------------
-    // Rebuilds the tree from the database; node pointers held elsewhere become invalid.
-    void LoadKnowledgeBase();
+    // Rebuilds the tree from the database; node pointers held elsewhere become invalid. False when
+    // reading failed part-way (a damaged file): the tree then holds what was read, and LoadError()
+    // says why until the next load.
+    bool LoadKnowledgeBase();
+    const std::string& LoadError() const { return m_loadError; }
     FaqInfo& PublicRoot() { return *m_publicRoot; }
     FaqInfo& PrivateRoot() { return *m_privateRoot; }
     // The root of a type: private for 2, public otherwise.
@@ -216,4 +219,5 @@ private:
         long long changesAfter = 0;
     };
     std::map<int, NextOrder> m_nextCategoryOrder;
+    std::string m_loadError;
 };

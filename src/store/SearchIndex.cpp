@@ -99,6 +99,11 @@ bool IsRegular(const unsigned char* text, std::size_t size) {
             ++i;
             continue;
         }
+        // Most hanzi: a lead byte whose second byte may be any continuation byte.
+        if (c >= 0xE1 && c <= 0xEC && size - i >= 3 && (text[i + 1] & 0xC0) == 0x80 && (text[i + 2] & 0xC0) == 0x80) {
+            i += 3;
+            continue;
+        }
         std::size_t length = 0;
         unsigned low = 0x80, high = 0xBF;  // allowed range of the second byte
         if (c >= 0xC2 && c <= 0xDF) {

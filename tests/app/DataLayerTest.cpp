@@ -99,4 +99,13 @@ TEST_F(DataLayerTest, DatabaseThatCannotBeMigratedIsDropped) {
     EXPECT_FALSE(m_app->RequestWorkerStarted());
 }
 
+// A file damaged further in still gives what could be read, and the agent is told it is incomplete.
+TEST_F(DataLayerTest, DatabaseDamagedFurtherInIsReportedAndWhatReadsIsKept) {
+    qvtest::MakeFaqDbDamagedInItsAnswers(qvtest::MakeFaqDb(m_dir), 40, 2000);
+    EXPECT_TRUE(InitializeDataLayer(*m_app));
+    ExpectFailureReported();
+    EXPECT_EQ(m_app->m_repository.Categories().size(), 40u);
+    EXPECT_FALSE(m_app->m_repository.LoadError().empty());
+}
+
 }  // namespace

@@ -133,6 +133,45 @@ TEST_F(RepositoryTest, LoadBuildsTreeIndexesAndFrequentlyUsedList) {
     EXPECT_EQ(Ids(m_repo.FrequentlyUsed()), (std::vector<int>{10, 12, 13}));
 }
 
+// The tree keeps the order in which the database sorts the rows, ties and mixed types included,
+// and a server id held twice finds the answer placed last.
+TEST_F(RepositoryTest, LoadOrdersAnswersAsTheDatabaseSortsThem) {
+    qvtest::ExecSql(m_path,
+                    "insert into T_Cate_Info (CateId, Name, CateType, ShowOrder) values (1, 'a', 2, 1), (2, 'b', 2, 2);"
+                    "insert into T_Faq_Info (FaqId, Name, ParentId, ShowOrder, FaqType, ServerId, ImportantType) values"
+                    " (20, 'x', 2, 5, 2, 70, 1), (21, 'x', 1, 3, 2, 0, 1), (22, 'x', 1, 1, 2, 70, 0),"
+                    " (23, 'x', 1, 3, 2, 71, 1), (24, 'x', 1, NULL, 2, 71, 0), (25, 'x', 1, '2', 2, 0, 1),"
+                    " (26, 'x', 2, 5, 2, 0, 1), (27, 'x', 1, 1.5, 2, 72, 0), (28, 'x', 2, -4, 2, 72, 1),"
+                    " (29, 'x', 1, 3, 2, 0, 0), (30, 'x', 9, 1, 2, 0, 1), (31, 'x', 2, 5, 2, 0, 0);");
+    m_repo.LoadKnowledgeBase();
+
+    const std::string sorted = "select FaqId as id from T_Faq_Info";
+    const std::string order = " order by ParentId,ShowOrder";
+    const auto ids = [this](const std::string& sql) {
+        std::vector<int> values;
+        for (const std::string& text : Column(sql, "id")) {
+            values.push_back(std::stoi(text));
+        }
+        return values;
+    };
+    for (int cateId : {1, 2}) {
+        std::vector<FaqInfo*> children;
+        for (const auto& child : m_repo.FindCategory(cateId)->children) {
+            children.push_back(child.get());
+        }
+        EXPECT_EQ(Ids(children), ids(sorted + " where ParentId = " + std::to_string(cateId) + order))
+            << "category " << cateId;
+    }
+    EXPECT_EQ(Ids(m_repo.FrequentlyUsed()), ids(sorted + " where ImportantType = 1" + order));
+    for (int serverId : {70, 71, 72}) {
+        const std::vector<int> holders = ids(sorted + " where ServerId = " + std::to_string(serverId) + order);
+        ASSERT_FALSE(holders.empty());
+        EXPECT_EQ(m_repo.FindAnswerByServerId(serverId), m_repo.FindAnswer(holders.back())) << serverId;
+    }
+    ASSERT_NE(m_repo.FindAnswer(30), nullptr);
+    EXPECT_EQ(m_repo.Answers().size(), 12u);
+}
+
 TEST_F(RepositoryTest, AddAnswerStoresPinyinAndOwnerAndMirrorsTheRow) {
     LogIn(L"zhang", L"acme");
     FaqInfo* category = NewCategory(L"常用");

@@ -204,7 +204,10 @@ TEST_P(SearchTest, SameOrderAsTheTwoStatementsOnVariedRows) {
                     "update T_Faq_Info set Name = cast(x'e6acbe80' as text) || 'kf' where FaqId % 19 = 0;"
                     "update T_Faq_Info set Question = cast(x'eda080' as text) || '号' where FaqId % 29 = 0;"
                     "update T_Faq_Info set NamePyInfo = 'z' || cast(x'efbfbe' as text) where FaqId % 31 = 0;"
-                    "update T_Faq_Info set ShortPyInfo = cast(x'c1a1' as text) || 'kf' where FaqId % 37 = 0;");
+                    "update T_Faq_Info set ShortPyInfo = cast(x'c1a1' as text) || 'kf' where FaqId % 37 = 0;"
+                    // 款 cut after its second byte, before letters and at the end of the text.
+                    "update T_Faq_Info set NamePyInfo = cast(x'e6ac' as text) || 'kf' where FaqId % 43 = 0;"
+                    "update T_Faq_Info set Question = '退' || cast(x'e6ac' as text) where FaqId % 47 = 0;");
 
     std::vector<std::wstring> keywords = {
         // The shapes the benchmark measures.

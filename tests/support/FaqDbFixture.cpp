@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <fstream>
 #include <stdexcept>
 
 #include "store/SQLiteStatement.h"
@@ -48,6 +49,36 @@ std::string MakeOldLayoutFaqDb(const TempDir& dir, const std::string& name) {
     dir.Write(name, "");
     ExecSql(dir.File(name), CategoryTableOfSchema() + kOldFaqTable);
     return dir.File(name);
+}
+
+void MakeFaqDbDamagedInItsAnswers(const std::string& path, int categories, int answers) {
+    ExecSql(path, "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                      std::to_string(categories) +
+                      ") insert into T_Cate_Info (CateId, Name, CateType) select i, 'category ' || i, 2 from n;"
+                      "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                      std::to_string(answers) +
+                      ") insert into T_Faq_Info (FaqId, Name, ParentId, FaqType) "
+                      "select i, 'answer text number ' || i, 1 + i % " + std::to_string(categories) + ", 2 from n");
+    size_t pageSize = 0;
+    size_t offset = 0;
+    {
+        sqlw::SQLiteDatabase db(path);
+        sqlw::SQLiteStatement size(&db);
+        size.Prepare("PRAGMA page_size");
+        size.FetchRow();
+        pageSize = static_cast<size_t>(size.ColumnIntegerAt(0));
+        sqlw::SQLiteStatement root(&db);
+        root.Prepare("select rootpage from sqlite_master where type = 'table' and name = 'T_Faq_Info'");
+        root.FetchRow();
+        offset = (static_cast<size_t>(root.ColumnIntegerAt(0)) - 1) * pageSize;
+    }
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(offset));
+    const std::string garbage(pageSize, '\x7f');
+    file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    if (offset == 0 || !file) {
+        throw std::runtime_error("could not damage " + path);
+    }
 }
 
 void ExecSql(const std::string& path, const std::string& sql) {

@@ -23,6 +23,10 @@ std::string MakeOldLayoutFaqDb(const TempDir& dir, const std::string& name = "fa
 // Meant for seeding rows and for odd layouts that the wrapper cannot produce.
 void ExecSql(const std::string& path, const std::string& sql);
 
+// A file of `categories` categories and `answers` answers whose answers' first page is then
+// overwritten: the schema and the categories still read, the answers end in "malformed".
+void MakeFaqDbDamagedInItsAnswers(const std::string& path, int categories, int answers);
+
 // The column names of `table` in declaration order, and a column's declared type ("" when absent).
 std::vector<std::string> TableColumns(sqlw::SQLiteDatabase& db, const std::string& table);
 std::string DeclaredType(sqlw::SQLiteDatabase& db, const std::string& table, const std::string& column);

@@ -1,6 +1,7 @@
 // quorvin-kb run as a separate process: exit codes, output streams and the files it makes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,19 @@ TEST(KbToolTest, RefusedChangesExplainThemselvesInOneLine) {
         EXPECT_EQ(dir.Read("faq.db"), before);
         EXPECT_FALSE(dir.Exists("missing.db"));
     }
+}
+
+TEST(KbToolTest, AFileDamagedFurtherInIsReportedNotListedInPart) {
+    qvtest::TempDir dir;
+    const std::string path = qvtest::MakeFaqDb(dir);
+    // 40 categories still read; the answers do not.
+    qvtest::MakeFaqDbDamagedInItsAnswers(path, 40, 2000);
+
+    const ShellRun list = RunTool(dir, {"list"});
+    EXPECT_EQ(list.exitCode, 1);
+    EXPECT_EQ(list.out, "");
+    EXPECT_EQ(list.err.rfind("quorvin-kb: faq.db is damaged and could not be read in full (", 0), 0u) << list.err;
+    EXPECT_EQ(std::count(list.err.begin(), list.err.end(), '\n'), 1);
 }
 
 TEST(KbToolTest, AnOldLayoutFileIsUpgradedOnOpening) {

@@ -79,7 +79,15 @@ struct LoadedKnowledgeBase {
 // Null after reporting why the file cannot be used.
 std::unique_ptr<LoadedKnowledgeBase> LoadKnowledgeBase(const KbInvocation& call) {
     auto db = OpenKnowledgeBase(call);
-    return db ? std::make_unique<LoadedKnowledgeBase>(std::move(db)) : nullptr;
+    if (!db) {
+        return nullptr;
+    }
+    auto kb = std::make_unique<LoadedKnowledgeBase>(std::move(db));
+    if (!kb->repository.LoadError().empty()) {
+        call.Fail(call.DbPath() + " is damaged and could not be read in full (" + kb->repository.LoadError() + ")");
+        return nullptr;
+    }
+    return kb;
 }
 
 // One "answer" line of the listing.
