@@ -3,6 +3,7 @@
 // dragging, window styles), and saves a PNG picture of the window for people to look at.
 //   qv_skin_gallery.exe <gallery.xml> <picture.png>
 // Writes one line per check to standard output and to <picture>.txt; exits 0 when every check holds.
+#include "GdiplusSave.h"
 #include "platform/Image.h"
 #include "uikit/AnimatedImage.h"
 #include "uikit/Button.h"
@@ -101,25 +102,8 @@ void Pump(int rounds = 5) {
     }
 }
 
-bool EncoderFor(const wchar_t* mimeType, CLSID& clsid) {
-    UINT count = 0;
-    UINT size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, mimeType) == 0) {
-            clsid = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool Save(Gdiplus::Bitmap& bitmap, const std::wstring& path, const wchar_t* mimeType) {
-    CLSID clsid;
-    return EncoderFor(mimeType, clsid) && bitmap.Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok;
+    return qvtest::SaveGdiplusImage(bitmap, path, mimeType);
 }
 
 void FillRounded(Gdiplus::Graphics& g, Gdiplus::Brush& brush, int x, int y, int w, int h, int r) {

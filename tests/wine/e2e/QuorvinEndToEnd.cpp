@@ -1,5 +1,7 @@
 // Quorvin.exe as an agent starts it: the installed program folder (its path given in QV_DIST), a
 // real process, real windows. Pictures of the screen go to QV_RESULTS for people to look at.
+#include "GdiplusSave.h"
+
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -80,22 +82,6 @@ private:
     bool m_started = false;
 };
 
-bool PngEncoder(CLSID& clsid) {
-    UINT count = 0;
-    UINT size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (std::wstring(codecs[i].MimeType) == L"image/png") {
-            clsid = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
 // The whole virtual screen as a PNG picture named `name` in QV_RESULTS.
 bool SaveScreen(const std::wstring& name) {
     const std::wstring results = Env(L"QV_RESULTS");
@@ -115,9 +101,8 @@ bool SaveScreen(const std::wstring& name) {
     SelectObject(memory, old);
     bool saved = false;
     {
-        CLSID png;
         Gdiplus::Bitmap picture(shot, nullptr);
-        saved = PngEncoder(png) && picture.Save((WithSlash(results) + name).c_str(), &png, nullptr) == Gdiplus::Ok;
+        saved = qvtest::SaveGdiplusImage(picture, WithSlash(results) + name, L"image/png");
     }
     DeleteObject(shot);
     DeleteDC(memory);
