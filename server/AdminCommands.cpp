@@ -1,11 +1,14 @@
-// add-company, add-user, set-password, load-sample, set, set-update and stats.
+// add-company, add-user, set-password, load-sample, load-answers, set, set-update and stats.
 #include "AdminCommands.h"
 
 #include "text/Md5.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 
 namespace qvserver {
 
@@ -111,6 +114,102 @@ int LoadSample(KnowledgeStore& store, const std::vector<std::string>& args) {
     return 0;
 }
 
+// The tab-separated fields of one line; a backslash and n in a field stand for a line break, two backslashes for one.
+std::vector<std::string> TabFields(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char ch = line[i];
+        if (ch == '\t') {
+            fields.emplace_back();
+        } else if (ch == '\\' && i + 1 < line.size() && (line[i + 1] == 'n' || line[i + 1] == '\\')) {
+            fields.back() += line[++i] == 'n' ? '\n' : '\\';
+        } else if (ch != '\r') {
+            fields.back() += ch;
+        }
+    }
+    return fields;
+}
+
+// The lower-case extension of an image file the server accepts, or empty.
+std::string ImageExtensionOf(const std::filesystem::path& file) {
+    std::string ext = file.extension().string();
+    if (!ext.empty()) ext.erase(0, 1);
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (const char* known : {"jpg", "jpeg", "png", "gif", "bmp", "dib"}) {
+        if (ext == known) return ext;
+    }
+    return {};
+}
+
+// Public knowledge from a file of lines "CATEGORY<TAB>QUESTION<TAB>ANSWER[<TAB>IMAGE]" (UTF-8; IMAGE a
+// picture file relative to the file's folder; lines starting with '#' and empty lines are skipped).
+// Categories are made in order of first appearance, answers in file order. Every line is checked
+// before anything is stored, so a bad file leaves the knowledge base as it was.
+int LoadAnswers(KnowledgeStore& store, const std::vector<std::string>& args) {
+    std::string user, company;
+    if (args.size() != 2 || !SplitLogin(args[0], user, company)) {
+        return Fail("usage: load-answers USER@COMPANY FILE");
+    }
+    bool known = false;
+    for (const auto& u : store.Users(company)) {
+        known = known || (u.user == user && u.admin);
+    }
+    if (!known) {
+        return Fail("no administrator " + args[0]);
+    }
+    std::ifstream in(args[1], std::ios::binary);
+    if (!in) {
+        return Fail("cannot read " + args[1]);
+    }
+    const std::filesystem::path folder = std::filesystem::path(args[1]).parent_path();
+    struct Row {
+        std::string category, question, answer, image;
+    };
+    std::vector<Row> rows;
+    std::map<std::string, std::string> images;  // file -> its bytes
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        if (line.empty() || line[0] == '#' || line == "\r") continue;
+        std::vector<std::string> f = TabFields(line);
+        const std::string where = args[1] + ":" + std::to_string(number) + ": ";
+        if (f.size() < 3 || f.size() > 4 || f[0].empty() || f[2].empty()) {
+            return Fail(where + "expected CATEGORY, QUESTION, ANSWER and an optional IMAGE, separated by tabs");
+        }
+        Row row{f[0], f[1], f[2], f.size() == 4 ? f[3] : std::string()};
+        if (!row.image.empty() && !images.count(row.image)) {
+            const std::filesystem::path file = folder / row.image;
+            if (ImageExtensionOf(file).empty()) return Fail(where + "not a picture the server takes: " + row.image);
+            std::ifstream picture(file, std::ios::binary);
+            std::string bytes((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+            if (bytes.empty()) return Fail(where + "cannot read " + file.string());
+            images[row.image] = std::move(bytes);
+        }
+        rows.push_back(std::move(row));
+    }
+    const Account account{company, user, true};
+    std::map<std::string, std::int64_t> categories;
+    std::map<std::int64_t, std::int64_t> answerCounts;
+    std::int64_t categoryOrder = 0;
+    for (const Row& row : rows) {
+        auto found = categories.find(row.category);
+        if (found == categories.end()) {
+            const Outcome added = store.AddCategory(account, kPublic, row.category, ++categoryOrder);
+            if (added.code != 1) return Fail(row.category + ": " + added.error);
+            found = categories.emplace(row.category, added.serverId).first;
+        }
+        std::string image;
+        if (!row.image.empty()) {
+            image = store.StoreImage(account, images[row.image], ImageExtensionOf(row.image));
+        }
+        const Outcome added =
+            store.AddAnswer(account, found->second, ++answerCounts[found->second], row.answer, row.question, image);
+        if (added.code != 1) return Fail(row.answer + ": " + added.error);
+    }
+    std::cout << "loaded " << rows.size() << " answers in " << categories.size() << " categories\n";
+    return 0;
+}
+
 int Set(KnowledgeStore& store, const std::vector<std::string>& args) {
     if (args.size() != 2) {
         return Fail("usage: set KEY VALUE");
@@ -164,8 +263,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"add-company", AddCompany}, {"add-user", AddUser},       {"set-password", SetPassword},
-    {"load-sample", LoadSample}, {"set", Set},                {"set-update", SetUpdate},
-    {"stats", Stats},            {"batch", Batch},
+    {"load-sample", LoadSample}, {"load-answers", LoadAnswers}, {"set", Set},
+    {"set-update", SetUpdate},   {"stats", Stats},              {"batch", Batch},
 };
 
 // Runs the commands of a file, one per line with tab-separated words, in one process: seeding many

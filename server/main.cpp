@@ -42,6 +42,7 @@ const char* const kUsage =
     "  quorvin-server --data DIR add-user USER@COMPANY PASSWORD [--admin]\n"
     "  quorvin-server --data DIR set-password USER@COMPANY PASSWORD\n"
     "  quorvin-server --data DIR load-sample USER@COMPANY\n"
+    "  quorvin-server --data DIR load-answers USER@COMPANY FILE\n"
     "  quorvin-server --data DIR set KEY VALUE\n"
     "  quorvin-server --data DIR set-update VERSION INSTALLER\n"
     "  quorvin-server --data DIR stats\n"
