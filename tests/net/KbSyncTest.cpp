@@ -77,6 +77,30 @@ TEST_F(KbSyncTest, PrivateRowsWrittenBeforeTheFirstLoginAreUploaded) {
     }
 }
 
+// --remember keeps the login in conf.dat as the login window's remember-password box does, so that
+// the program's login window opens with it filled in; without it the password is not kept.
+TEST_F(KbSyncTest, RememberKeepsTheLoginForTheLoginWindow) {
+    for (const bool remember : {false, true}) {
+        SCOPED_TRACE(remember);
+        qvtest::TempDir dir;
+        const std::string db = "--db " + ShellQuote(qvtest::MakeFaqDb(dir));
+        const ShellRun run = RunKb(m_server.BaseUrl(), dir,
+                                   "sync " + db + " --user alice@acme --password alice-pw" + (remember ? " --remember" : ""));
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string conf = dir.Read("conf.dat");
+        const std::string prefix = "userlist=0::alice@acme::";
+        const size_t at = conf.find(prefix);
+        if (!remember) {
+            EXPECT_EQ(at, std::string::npos) << conf;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << conf;
+        const size_t start = at + prefix.size();
+        const std::string stored = conf.substr(start, conf.find_first_of("\r\n", start) - start);
+        EXPECT_EQ(net::RecallPassword(FromUtf8(stored)), L"alice-pw");
+    }
+}
+
 TEST_F(KbSyncTest, RefusalAndTransportFailureExitNonZero) {
     qvtest::TempDir dir;
     const std::string db = "--db " + ShellQuote(qvtest::MakeFaqDb(dir));

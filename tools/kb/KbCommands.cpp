@@ -235,8 +235,9 @@ const std::vector<KbCommand>& KbCommands() {
         {"add-answer", "CATEGORY_ID TEXT", "add an answer to a category; prints its id", 2, 2, {"--question"}, {},
          AddAnswer},
         {"sync", "", "log in (--user USER@COMPANY --password P) and synchronise with the server; --force downloads "
-         "everything, --clear empties the file first, --first-upload private|public",
-         0, 0, {"--user", "--password", "--first-upload"}, {"--force", "--clear"}, SyncCommand},
+         "everything, --clear empties the file first, --first-upload private|public, --remember keeps the login "
+         "for the program's login window",
+         0, 0, {"--user", "--password", "--first-upload"}, {"--force", "--clear", "--remember"}, SyncCommand},
     };
     return commands;
 }

@@ -111,11 +111,14 @@ int SyncCommand(const KbInvocation& call) {
         return call.Fail("login refused" + (reply.errinfo.empty() ? std::string() : ": " + ToUtf8(reply.errinfo)));
     }
 
+    // --remember: as the login window with its remember-password box ticked.
+    const bool remember = app.m_savePassword || call.HasFlag("--remember");
     net::SavedLogin saved{app.m_password, app.m_savePassword, app.m_autoLogin, app.m_privateUpdateDate,
                           app.m_publicUpdateDate};
-    const net::LoginForm form{name, FromUtf8(password), app.m_savePassword, app.m_autoLogin};
+    const net::LoginForm form{name, FromUtf8(password), remember, app.m_autoLogin};
     const net::LoginDecision decision = net::CompleteLogin(form, app.m_login, saved, session, repository);
     app.m_password = saved.storedPassword;
+    app.m_savePassword = saved.savePassword;
     app.m_privateUpdateDate = saved.lastPrivateSync;
     app.m_publicUpdateDate = saved.lastPublicSync;
     SaveSettings(app);
