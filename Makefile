@@ -1,11 +1,16 @@
 # Single entry point: `make run` runs the program's main job, `make test` runs every test.
-.PHONY: run test test-win32 dist build bench fuzz clean
+.PHONY: run demo-kb test test-win32 dist build bench fuzz clean
 
 build:
 	bash scripts/build.sh
 
+# Quorvin.exe under Wine against a demo server; without a display, a walk-through into build-win32/walkthrough/.
 run:
 	bash scripts/run.sh
+
+# The knowledge base and its synchronisation on the command line (quorvin-kb, quorvin-server).
+demo-kb:
+	bash scripts/demo-kb.sh
 
 test:
 	bash scripts/test.sh

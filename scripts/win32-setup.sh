@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake make file
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686 mingw-w64-i686-dev
-  wine wine32 xvfb xauth fonts-wqy-microhei
+  wine wine32 xvfb xauth fonts-wqy-microhei imagemagick
   dpkg-dev tcl locales librapidxml-dev googletest
 )
 

@@ -494,4 +494,13 @@ TEST_F(MiniChatDialogTest, ToolCommandsOpenTheirPagesAndPrograms) {
     EXPECT_EQ(opened[1].file, FromUtf8(m_world.Server().BaseUrl()) + L"/voraraveruve");
 }
 
+// On Windows the search box is a native edit window whose change notices come to the bar as
+// commands from a child window: they are the box's, never a menu command with the same number.
+TEST_F(MiniChatDialogTest, AChildWindowsNoticeIsNoMenuCommand) {
+    CMiniChatDialog& bar = OpenBar();
+    const platform::LParam child = 0x1234;
+    platform::SendWindowMessage(bar.GetHWND(), platform::kWmCommand, 3232u, child);
+    EXPECT_TRUE(platform::headless::ProcessLog().empty());
+}
+
 }  // namespace

@@ -1,7 +1,10 @@
 // A stand-in messaging client for the Windows tests: shows a chat window with a client's window
 // class, title, size and child windows, and writes what reaches it (pastes, Enter, clicks) to a log.
 //
-//   fakechat.exe KIND LOGFILE [title=TEXT] [size=WxH] [class=NAME]
+//   fakechat.exe KIND LOGFILE [title=TEXT] [size=WxH] [class=NAME] [lifetime=SECONDS]
+//
+// It ends by itself after `lifetime` seconds (default 300, 0 for never). It shows what reached it as
+// a chat would: a paste in the input box, Enter moving it into the conversation above.
 //
 // Log lines (UTF-8): "ready HANDLE" once the window is up and has the focus, then one line per event:
 // "paste text TEXT" (CR and LF written as \r and \n), "paste files NAME|NAME effect N",
@@ -40,8 +43,8 @@ const Kind kKinds[] = {
 };
 
 const wchar_t* const kInputClass = L"FakeChatInputBox";
-// A fake left behind by a test that died ends by itself after this long.
-constexpr UINT kLifetimeMs = 5 * 60 * 1000;
+// A fake left behind by a test that died ends by itself after this long, unless told otherwise.
+constexpr UINT kDefaultLifetimeSeconds = 5 * 60;
 constexpr UINT_PTR kLifetimeTimer = 1;
 constexpr int kInputHeight = 100;
 constexpr int kInputMargin = 10;
@@ -49,6 +52,13 @@ constexpr int kInputMargin = 10;
 std::wstring g_logPath;
 HWND g_frame = nullptr;
 HWND g_input = nullptr;
+std::wstring g_title;
+// What the input box holds (pasted, not sent yet) and what Enter sent, oldest first.
+std::wstring g_draft;
+std::vector<std::wstring> g_sent;
+constexpr int kHeaderHeight = 36;
+constexpr COLORREF kHeaderColor = RGB(0xED, 0xED, 0xED);
+constexpr COLORREF kBubbleColor = RGB(0x95, 0xEC, 0x69);
 
 void Log(const std::wstring& line) {
     const std::wstring full = line + L"\n";
@@ -107,6 +117,7 @@ void LogFiles() {
         }
     }
     Log(L"paste files " + names + L" effect " + std::to_wstring(effect));
+    g_draft += L"[文件 " + names + L"]\r\n";
 }
 
 void LogBitmap() {
@@ -117,6 +128,7 @@ void LogBitmap() {
         return;
     }
     Log(L"paste bitmap " + std::to_wstring(info.bmWidth) + L"x" + std::to_wstring(info.bmHeight));
+    g_draft += L"[图片 " + std::to_wstring(info.bmWidth) + L"×" + std::to_wstring(info.bmHeight) + L"]\r\n";
 }
 
 void LogText() {
@@ -127,6 +139,7 @@ void LogText() {
         return;
     }
     Log(L"paste text " + Escaped(text));
+    g_draft += text;
     GlobalUnlock(data);
 }
 
@@ -151,6 +164,75 @@ void LogClipboard(HWND owner) {
     }
     if (!any) Log(L"paste nothing");
     CloseClipboard();
+    if (g_input) InvalidateRect(g_input, nullptr, TRUE);
+}
+
+// Enter sends what the input box holds into the conversation.
+void SendDraft() {
+    if (g_draft.empty()) return;
+    g_sent.push_back(g_draft);
+    g_draft.clear();
+    if (g_frame) InvalidateRect(g_frame, nullptr, TRUE);
+    if (g_input) InvalidateRect(g_input, nullptr, TRUE);
+}
+
+HFONT ChatFont() {
+    static HFONT font = CreateFontW(-14, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, DEFAULT_PITCH, L"WenQuanYi Micro Hei");
+    return font;
+}
+
+// The input box: its text wrapped inside a small margin.
+void PaintInput(HWND wnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(wnd, &ps);
+    RECT rect{};
+    GetClientRect(wnd, &rect);
+    InflateRect(&rect, -6, -4);
+    HGDIOBJ old = SelectObject(dc, ChatFont());
+    SetBkMode(dc, TRANSPARENT);
+    DrawTextW(dc, g_draft.c_str(), static_cast<int>(g_draft.size()), &rect, DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+    SelectObject(dc, old);
+    EndPaint(wnd, &ps);
+}
+
+// The frame: a header with the conversation's title, then the messages sent, newest at the bottom
+// above the input box, each in a bubble on the right.
+void PaintFrame(HWND wnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(wnd, &ps);
+    RECT client{};
+    GetClientRect(wnd, &client);
+    HGDIOBJ oldFont = SelectObject(dc, ChatFont());
+    SetBkMode(dc, TRANSPARENT);
+    RECT header{0, 0, client.right, kHeaderHeight};
+    HBRUSH headerBrush = CreateSolidBrush(kHeaderColor);
+    FillRect(dc, &header, headerBrush);
+    DeleteObject(headerBrush);
+    RECT titleRect{12, 0, client.right - 12, kHeaderHeight};
+    DrawTextW(dc, g_title.c_str(), -1, &titleRect, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    HBRUSH bubbleBrush = CreateSolidBrush(kBubbleColor);
+    HGDIOBJ oldBrush = SelectObject(dc, bubbleBrush);
+    HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+    const int maxWidth = client.right * 2 / 3;
+    int bottom = client.bottom - kInputHeight - 2 * kInputMargin;
+    for (auto it = g_sent.rbegin(); it != g_sent.rend() && bottom > kHeaderHeight; ++it) {
+        RECT measure{0, 0, maxWidth, 0};
+        DrawTextW(dc, it->c_str(), static_cast<int>(it->size()), &measure,
+                  DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+        const int width = measure.right + 20;
+        const int height = measure.bottom + 14;
+        RECT bubble{client.right - kInputMargin - width, bottom - height, client.right - kInputMargin, bottom};
+        RoundRect(dc, bubble.left, bubble.top, bubble.right, bubble.bottom, 8, 8);
+        RECT text{bubble.left + 10, bubble.top + 7, bubble.right - 10, bubble.bottom - 7};
+        DrawTextW(dc, it->c_str(), static_cast<int>(it->size()), &text, DT_WORDBREAK | DT_NOPREFIX | DT_EDITCONTROL);
+        bottom = bubble.top - 10;
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+    DeleteObject(bubbleBrush);
+    SelectObject(dc, oldFont);
+    EndPaint(wnd, &ps);
 }
 
 bool CtrlDown() { return (GetKeyState(VK_CONTROL) & 0x8000) != 0; }
@@ -170,6 +252,7 @@ bool HandleInput(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
         // Keyboard input always carries a repeat count of at least 1; lParam 0 marks a message
         // that was posted by hand.
         Log(std::wstring(CtrlDown() ? L"key Ctrl+Enter" : L"key Enter") + (lParam == 0 ? L" (posted)" : L""));
+        SendDraft();
     } else {
         wchar_t code[16];
         std::swprintf(code, 16, L"key 0x%02X", static_cast<unsigned>(wParam));
@@ -196,6 +279,10 @@ void LogClick(HWND wnd, LPARAM lParam) {
 
 LRESULT CALLBACK InputProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (HandleInput(wnd, message, wParam, lParam)) return 0;
+    if (message == WM_PAINT) {
+        PaintInput(wnd);
+        return 0;
+    }
     if (message == WM_LBUTTONDOWN) {
         LogClick(wnd, lParam);
         SetFocus(wnd);
@@ -213,6 +300,10 @@ LRESULT CALLBACK FrameProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         if (wnd == g_frame) LogClick(wnd, lParam);
         return 0;
+    case WM_PAINT:
+        if (wnd != g_frame) break;
+        PaintFrame(wnd);
+        return 0;
     case WM_SETFOCUS:
         // Like a dialog, the window hands the focus on to its input box.
         if (wnd == g_frame && g_input) SetFocus(g_input);
@@ -224,8 +315,9 @@ LRESULT CALLBACK FrameProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam)
         Finish(wnd);
         return 0;
     default:
-        return DefWindowProcW(wnd, message, wParam, lParam);
+        break;
     }
+    return DefWindowProcW(wnd, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK DialogProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -309,15 +401,20 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::wstring title = kind->title;
     int width = 600;
     int height = 500;
+    UINT lifetimeSeconds = kDefaultLifetimeSeconds;
     for (int i = 3; i < argc; ++i) {
         std::wstring value;
         if (StartsWith(argv[i], L"title=", value)) title = value;
         if (StartsWith(argv[i], L"class=", value)) className = value;
+        if (StartsWith(argv[i], L"lifetime=", value) && std::swscanf(value.c_str(), L"%u", &lifetimeSeconds) != 1) {
+            return 2;
+        }
         if (StartsWith(argv[i], L"size=", value) && std::swscanf(value.c_str(), L"%dx%d", &width, &height) != 2) {
             return 2;
         }
     }
     LocalFree(argv);
+    g_title = title;
 
     if (!RegisterClassWith(kInputClass, InputProc) || !RegisterClassWith(L"SidingMaskComponent", DefWindowProcW) ||
         !RegisterClassWith(L"SimpleBrowser", DefWindowProcW)) {
@@ -340,7 +437,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         Child(L"SimpleBrowser", level, 0, 0, width, height / 2);
     }
     CreateInputBox(g_frame, width, height);
-    SetTimer(g_frame, kLifetimeTimer, kLifetimeMs, nullptr);
+    if (lifetimeSeconds > 0) SetTimer(g_frame, kLifetimeTimer, lifetimeSeconds * 1000, nullptr);
     ShowWindow(g_frame, SW_SHOW);
     SetForegroundWindow(g_frame);
     SetFocus(g_input);

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# The main job as far as it exists without the program's windows: an agent's knowledge base is made,
-# filled with replies, and searched the way the search bar searches it (text, question, pinyin, initials).
+# The knowledge base on the command line: an agent's knowledge base is made, filled with replies, and
+# searched the way the search bar searches it (text, question, pinyin, initials); then synchronised
+# from the reference server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target quorvin-kb quorvin-server -j"${QV_JOBS:-2}" >/dev/null
 kb=build/tools/kb/quorvin-kb
 demo=build/demo
 rm -rf "$demo" && mkdir -p "$demo"
