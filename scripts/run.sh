@@ -120,8 +120,9 @@ step "the agent's login, remembered for the login window"
 
 step "the demo chat window and Quorvin.exe"
 (cd "$(dirname "$fakechat")" && exec wine fakechat.exe wechat "$(winepath -w "$chat_log" 2>/dev/null)" \
-   title=顾客·王女士 size=520x440 lifetime=0) >/dev/null 2>&1 &
-for _ in $(seq 300); do
+   title=顾客·王女士 size=520x440 lifetime=0) >"$run/fakechat.log" 2>&1 &
+# Generous: a cold Wine on a busy machine takes its time over the first window.
+for _ in $(seq 900); do
   grep -q '^ready' "$chat_log" 2>/dev/null && break
   sleep 0.2
 done
