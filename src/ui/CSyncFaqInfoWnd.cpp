@@ -184,8 +184,7 @@ bool RunSyncWindow(CAppContext& app, platform::NativeWnd owner, ui::SyncKind kin
         result.privateNotStored = result.publicNotStored = true;
     }
     const std::wstring trouble = ui::SyncTroubleText(result);
-    if (!trouble.empty()) {
-        platform::ShowMessageBox(owner, trouble, kCaption, platform::MsgIcon::Information);
-    }
-    return ui::SyncWentThrough(result);
+    if (trouble.empty()) return true;
+    platform::ShowMessageBox(owner, trouble, kCaption, platform::MsgIcon::Information);
+    return false;
 }
