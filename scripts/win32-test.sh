@@ -8,7 +8,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-win32"
 jobs="${QV_JOBS:-2}"
-targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 test_platform test_text test_store test_net_replies})
+targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 test_platform test_text test_store test_net_replies test_autorun_wine})
 # Programs that open windows; the run gets a private virtual display only when one of them is built.
 display_targets=" test_platform_win32 test_platform "
 

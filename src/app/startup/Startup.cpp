@@ -13,6 +13,8 @@
 #include "platform/Window.h"
 #include "ui/CLoginWnd.h"
 #include "ui/CMainWnd.h"
+#include "ui/CSettingWnd.h"
+#include "ui/CShortCutWnd.h"
 #include "ui/CSyncFaqInfoWnd.h"
 #include "ui/WindowSeams.h"
 
@@ -36,10 +38,14 @@ public:
         seams.showLogin = [&app](platform::NativeWnd owner, bool autoLogin) {
             return ShowLoginWindow(app, owner, autoLogin);
         };
+        seams.openSettings = [&app](platform::NativeWnd owner) { ShowSettingsWindow(app, owner); };
+        seams.openShortcutReplies = [&app](platform::NativeWnd owner) { ShowShortcutRepliesWindow(app, owner); };
     }
     ~RunSeams() {
         ui::Seams().runSync = nullptr;
         ui::Seams().showLogin = nullptr;
+        ui::Seams().openSettings = nullptr;
+        ui::Seams().openShortcutReplies = nullptr;
     }
     RunSeams(const RunSeams&) = delete;
     RunSeams& operator=(const RunSeams&) = delete;
