@@ -52,8 +52,10 @@ int QueryAutoRunOf(const std::string& programFile) {
 }
 
 int ChangeAutoRun(const std::wstring& programDir, bool enable) {
+    // The switch stands where the process start takes an application name, so the start always
+    // falls back to the shell, which also asks for the administrator's rights the launcher needs.
     const std::wstring launcher = L"\"" + programDir + kLauncherFileName + L"\"";
-    platform::StartProcess(launcher + L" " + (enable ? kRegisterAutoRunSwitch : kUnregisterAutoRunSwitch));
+    platform::StartProcess(launcher, enable ? kRegisterAutoRunSwitch : kUnregisterAutoRunSwitch);
     return 1;
 }
 

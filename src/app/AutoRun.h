@@ -19,8 +19,8 @@ int QueryAutoRunOf(const std::string& programFile);
 // Whether `stored` (a Run-key value, quoted or not) names the program file `programFile`: the same
 // path, letters compared without regard to case.
 bool RunValueNamesProgram(const std::string& stored, const std::string& programFile);
-// Starts programDir + "qvnlaunch.exe" with "/registerautorun" or "/unregisterautorun" without
-// waiting for it; always 1.
+// Starts programDir + "qvnlaunch.exe" (quoted) with "/registerautorun" or "/unregisterautorun" as its
+// parameter through the shell, without waiting for it; always 1.
 int ChangeAutoRun(const std::wstring& programDir, bool enable);
 
 // What the launcher does with its command line, the directory it was started from (ending in the

@@ -66,6 +66,8 @@ std::unique_ptr<uikit::TreeNode> AnswerNode(const FaqInfo& answer, int number) {
     node->SetFolderButtonVisible(false);
     node->SetCheckBoxVisible(true);
     node->SetChecked(answer.important == kImportant);
+    // A long answer ends in "..." at the window's edge; its tooltip shows it whole.
+    node->ItemPart()->SetAttribute(L"endellipsis", L"true");
     return node;
 }
 

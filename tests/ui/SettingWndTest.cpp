@@ -198,11 +198,11 @@ TEST(SettingWndTest, StartWithWindowsReachesTheLauncherOnlyWhenTheBoxDiffersFrom
         int runKey;  // 1 names this program, 0 no value, 255 no key
         bool shown;
         bool wanted;
-        std::wstring launched;  // the launcher's command line, empty: not started
+        std::wstring launched;  // the launcher's switch, empty: not started
     };
     const Case cases[] = {
-        {"registered, turned off", 1, true, false, L"\"" + dir + L"qvnlaunch.exe\" /unregisterautorun"},
-        {"not registered, turned on", 0, false, true, L"\"" + dir + L"qvnlaunch.exe\" /registerautorun"},
+        {"registered, turned off", 1, true, false, L"/unregisterautorun"},
+        {"not registered, turned on", 0, false, true, L"/registerautorun"},
         {"registered, left on", 1, true, true, L""},
         {"not registered, left off", 0, false, false, L""},
         {"no Run key, left off", 255, false, false, L""},
@@ -218,16 +218,17 @@ TEST(SettingWndTest, StartWithWindowsReachesTheLauncherOnlyWhenTheBoxDiffersFrom
         ui.SetOption(L"windowautorun", c.wanted);
         ui.Click(L"savebtn");
         UiDriver::RunPosted();
-        const auto started = platform::headless::ProcessLog();
+        // The launcher is opened through the shell with the switch as its parameter.
+        const auto opened = platform::headless::ShellOpenLog();
         if (c.launched.empty()) {
-            EXPECT_TRUE(started.empty()) << c.what;
+            EXPECT_TRUE(opened.empty()) << c.what;
             continue;
         }
-        ASSERT_EQ(started.size(), 1u) << c.what;
-        EXPECT_EQ(started[0].commandLine, c.launched) << c.what;
-        // The launcher, given that command line's switch, leaves the Run key as the box said.
-        const std::wstring& line = started[0].commandLine;
-        EXPECT_EQ(RunAutoRunLauncher(line.substr(line.rfind(L' ')), dir), 0);
+        ASSERT_EQ(opened.size(), 1u) << c.what;
+        EXPECT_EQ(opened[0].file, L"\"" + dir + L"qvnlaunch.exe\"") << c.what;
+        EXPECT_EQ(opened[0].parameters, c.launched) << c.what;
+        // The launcher, given that switch, leaves the Run key as the box said.
+        EXPECT_EQ(RunAutoRunLauncher(opened[0].parameters, dir), 0);
         EXPECT_EQ(QueryAutoRunOf(ToAnsi(dir + kProgramFileName)), c.wanted ? 1 : 0) << c.what;
     }
 }

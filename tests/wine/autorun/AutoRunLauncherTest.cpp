@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,18 +21,22 @@ namespace {
 const std::wstring kDir = platform::ProgramDirectory();
 const std::string kProgram = ToAnsi(kDir + kProgramFileName);
 
-// Runs the launcher with `switches` and waits for it; its exit code, or -1 when it did not start.
+// Runs the launcher with `switches` through the shell, as the program does, and waits for it; its
+// exit code, or -1 when it did not start.
 int RunLauncher(const std::wstring& switches) {
-    std::wstring command = L"\"" + kDir + kLauncherFileName + L"\" " + switches;
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) return -1;
-    WaitForSingleObject(process.hProcess, 60000);
+    const std::wstring file = kDir + kLauncherFileName;
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = L"open";
+    info.lpFile = file.c_str();
+    info.lpParameters = switches.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    if (!ShellExecuteExW(&info) || !info.hProcess) return -1;
+    WaitForSingleObject(info.hProcess, 60000);
     DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
     return static_cast<int>(code);
 }
 
@@ -45,7 +50,7 @@ bool QueryBecomes(int answer) {
     return true;
 }
 
-TEST(AutoRunLauncherWineTest, IsAWindowsGuiProgram) {
+TEST(AutoRunLauncherWineTest, IsAWindowsGuiProgramThatAsksForAdministratorRights) {
     std::ifstream file(std::filesystem::path(kDir + kLauncherFileName), std::ios::binary);
     ASSERT_TRUE(file) << "qvnlaunch.exe is not beside the test";
     IMAGE_DOS_HEADER dos{};
@@ -57,6 +62,15 @@ TEST(AutoRunLauncherWineTest, IsAWindowsGuiProgram) {
     EXPECT_EQ(nt.Signature, static_cast<DWORD>(IMAGE_NT_SIGNATURE));
     EXPECT_EQ(nt.FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
     EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+
+    HMODULE image = LoadLibraryExW((kDir + kLauncherFileName).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(image, nullptr);
+    HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+    ASSERT_NE(found, nullptr);
+    const char* bytes = static_cast<const char*>(LockResource(LoadResource(image, found)));
+    const std::string manifest(bytes, SizeofResource(image, found));
+    EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos) << manifest;
+    FreeLibrary(image);
 }
 
 TEST(AutoRunLauncherWineTest, SwitchesWriteAndRemoveTheValueTheQueryReads) {
