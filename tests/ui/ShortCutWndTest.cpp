@@ -304,4 +304,23 @@ TEST_F(ShortCutWndTest, ClearingEveryMarkIsStoredAndSentAsAnEmptyList) {
     EXPECT_EQ(sent[0].find("answerIds=5"), std::string::npos) << sent[0];
 }
 
+TEST_F(ShortCutWndTest, MarksTheFileRefusesToSetLeaveTheOldOnesEverywhere) {
+    App().m_repository.SetShortcutAnswers({m_answers[0], m_answers[9]});
+    // The file clears marks but refuses to set them: the clearing must not stay on its own.
+    App().m_repository.ExecuteCounting(
+        "create trigger refuse_marks before update of ImportantType on T_Faq_Info when new.ImportantType = 1 "
+        "begin select raise(abort, 'refused'); end");
+    UiDriver::WhenWindowAppears(L"ShortCutWnd", "tick one more and confirm", [&](UiDriver& ui) {
+        auto& wnd = static_cast<CShortCutWnd&>(ui.Skin());
+        ExpandAll(ui, ui.Get<uikit::TreeView>(L"faqtreeview"));
+        ui.Click(*wnd.AnswerNode(m_answers[3]));
+        ui.Click(L"okbtn");
+    });
+    EXPECT_EQ(ShowShortcutRepliesWindow(App(), platform::kNoWindow), 1);
+    const std::vector<int> marks{m_answers[0], m_answers[9]};
+    EXPECT_EQ(StoredMarks(), marks);
+    EXPECT_EQ(FrequentIds(), marks);
+    EXPECT_TRUE(ServerLines("/answer/quickUpdate").empty());
+}
+
 }  // namespace
