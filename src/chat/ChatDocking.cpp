@@ -1,6 +1,7 @@
 // Docking of the bar under the chat window: rectangle per client kind, z-order, search list.
 #include "chat/ChatDocking.h"
 
+#include "platform/DpiScale.h"
 #include "platform/Window.h"
 
 #include <utility>
@@ -35,7 +36,7 @@ ChatDocking::ChatDocking(ChatTracking& tracking, SettingsSource settings, DockHo
 
 void ChatDocking::DockWindows(NativeWnd chatWnd) {
     if (chatWnd == kNoWindow) {
-        ParkWindow(m_tracking.miniChatWnd, kParkedBarSize);
+        ParkWindow(m_tracking.miniChatWnd, platform::ScreenScale().Scale(kParkedBarSize));
         ParkWindow(m_tracking.searchListWnd, kParkedSearchListSize);
         ParkWindow(m_tracking.faqWnd, {0, 0});
         return;
@@ -53,7 +54,7 @@ void ChatDocking::DockBar(NativeWnd chatWnd) {
     const NativeWnd bar = m_tracking.miniChatWnd;
     const NativeWnd searchList = m_tracking.searchListWnd;
     if (!ReadSettings(m_settings).sorbBottom) {
-        ParkWindow(bar, kParkedBarSize);
+        ParkWindow(bar, platform::ScreenScale().Scale(kParkedBarSize));
         ParkWindow(searchList, kParkedSearchListSize);
         return;
     }
@@ -65,19 +66,20 @@ void ChatDocking::DockBar(NativeWnd chatWnd) {
     const int left = chat.left + inset;
     const int top = chat.bottom + shift;
     const int width = chat.Width() - 2 * inset;
+    const int barHeight = platform::ScreenScale().Scale(kBarHeight);
 
     const platform::Rect before = platform::WindowRect(bar);
     bool placed;
     if (ForegroundIsOurs()) {
         // The agent works in our windows: the bar must stay above everything to be usable.
-        placed = platform::SetWindowPos(bar, platform::kInsertTop, left, top, width, kBarHeight, kShowNoActivate);
+        placed = platform::SetWindowPos(bar, platform::kInsertTop, left, top, width, barHeight, kShowNoActivate);
     } else {
         // Directly behind the chat window, so that windows in front of the chat window cover the bar too.
-        placed = platform::SetWindowPos(bar, chatWnd, left, top, width, kBarHeight, kShowNoActivate);
+        placed = platform::SetWindowPos(bar, chatWnd, left, top, width, barHeight, kShowNoActivate);
         if (!placed) {
             const bool topmost = (platform::WindowExStyle(bar) & platform::kWsExTopmost) != 0;
             placed = platform::SetWindowPos(bar, topmost ? platform::kInsertTopmost : platform::kInsertTop, left, top,
-                                            width, kBarHeight, kShowNoActivate);
+                                            width, barHeight, kShowNoActivate);
         }
     }
     const platform::Rect after = platform::WindowRect(bar);

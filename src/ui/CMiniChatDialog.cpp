@@ -5,6 +5,7 @@
 #include "app/Settings.h"
 #include "chat/ReplyDelivery.h"
 #include "net/ServerApi.h"
+#include "platform/DpiScale.h"
 #include "platform/Message.h"
 #include "platform/MessageIds.h"
 #include "platform/PopupMenu.h"
@@ -87,9 +88,10 @@ void CMiniChatDialog::PlaceSearchList(bool activate) {
     const platform::NativeWnd list = m_searchList.GetHWND();
     if (list == platform::kNoWindow || GetHWND() == platform::kNoWindow) return;
     const platform::Point origin = platform::ClientToScreen(GetHWND(), {0, 0});
+    const platform::DpiScale scale = platform::ScreenScale();
     const platform::Rect bar = platform::ClientRect(GetHWND()).Offset(origin.x, origin.y);
     const platform::Rect rect =
-        ui::SearchListRect(bar, platform::WorkArea(), ui::SearchListRowsHeight(m_searchList.ResultCount()));
+        ui::SearchListRect(bar, platform::WorkArea(), ui::SearchListRowsHeight(m_searchList.ResultCount(), scale), scale);
     const bool topmost = (platform::WindowExStyle(list) & platform::kWsExTopmost) != 0;
     platform::SetWindowPos(list, topmost ? platform::kInsertTopmost : platform::kInsertTop, rect.left, rect.top,
                            rect.Width(), rect.Height(), platform::kSwpShowWindow | platform::kSwpNoActivate);
@@ -142,13 +144,15 @@ void CMiniChatDialog::ApplyButtonRoles() {
         if (ui::ActionOf(which, m_app.m_layoutLeft) == ui::BarAction::CommonReplyMenu) {
             button->SetText(std::wstring());
             button->ApplyAttributeList(kMenuButtonLook);
-            button->SetFixedWidth(kIconButtonWidth);
+            button->SetFixedWidth(platform::ScreenScale().Scale(kIconButtonWidth));
         } else {
             button->SetText(m_app.m_login.hotName);
             button->SetToolTip(m_app.m_login.hotName);
             button->ApplyAttributeList(kWebButtonLook);
             const int textWidth = m_app.m_login.hotName.empty() ? 0 : Host().MeasureText(m_app.m_login.hotName, 0).cx;
-            button->SetFixedWidth(m_app.m_login.hotName.empty() ? kIconButtonWidth : kWebButtonFrame + textWidth);
+            const platform::DpiScale scale = platform::ScreenScale();
+            button->SetFixedWidth(m_app.m_login.hotName.empty() ? scale.Scale(kIconButtonWidth)
+                                                                : scale.Scale(kWebButtonFrame) + textWidth);
         }
     }
 }

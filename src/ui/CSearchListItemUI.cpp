@@ -1,6 +1,7 @@
 // Rows of the search list.
 #include "ui/CSearchListItemUI.h"
 
+#include "platform/DpiScale.h"
 #include "ui/models/SearchListRules.h"
 
 #include <memory>
@@ -40,9 +41,9 @@ CSearchListItemUI::CSearchListItemUI(const std::wstring& hint, int index) {
 }
 
 void CSearchListItemUI::BuildCells(int index, int questionWidth, bool withSendButton) {
-    SetFixedHeight(ui::kSearchRowHeight);
+    SetFixedHeight(platform::ScreenScale().Scale(ui::kSearchRowHeight));
     auto cells = std::make_unique<uikit::HorizontalLayout>();
-    cells->SetFixedHeight(ui::kSearchRowHeight);
+    cells->SetFixedHeight(platform::ScreenScale().Scale(ui::kSearchRowHeight));
     if (withSendButton) {
         auto send = std::make_unique<uikit::Button>();
         send->ApplyAttributeList(kSendButtonAttributes);

@@ -1,7 +1,9 @@
 // The base of every skin control.
 #include "uikit/Control.h"
 
+#include "platform/DpiScale.h"
 #include "uikit/ControlHost.h"
+#include "uikit/SkinScale.h"
 
 namespace uikit {
 
@@ -153,7 +155,8 @@ void Control::SetAttribute(const std::wstring& name, const std::wstring& value) 
 }
 
 void Control::ApplyAttributeList(std::wstring_view list) {
-    for (const auto& [name, value] : ParseAttributeList(list)) SetAttribute(name, value);
+    const platform::DpiScale scale = platform::ScreenScale();
+    for (const auto& [name, value] : ParseAttributeList(list)) SetAttribute(name, ScaledAttribute(name, value, scale));
 }
 
 std::wstring Control::Attribute(const std::wstring& name) const {

@@ -2,6 +2,7 @@
 #include "uikit/SkinBuilder.h"
 
 #include "platform/CodePage.h"
+#include "platform/DpiScale.h"
 #include "uikit/AnimatedImage.h"
 #include "uikit/Button.h"
 #include "uikit/Combo.h"
@@ -11,6 +12,7 @@
 #include "uikit/Label.h"
 #include "uikit/List.h"
 #include "uikit/Progress.h"
+#include "uikit/SkinScale.h"
 #include "uikit/Tree.h"
 #include "uikit/VirtualList.h"
 #include "uikit/WebBrowser.h"
@@ -74,7 +76,7 @@ namespace {
 class TreeReader {
 public:
     TreeReader(ControlHost& host, ControlFactory* factory, SkinResult& result)
-        : m_host(host), m_factory(factory), m_result(result) {}
+        : m_host(host), m_factory(factory), m_result(result), m_scale(platform::ScreenScale()) {}
 
     std::unique_ptr<Control> Build(rapidxml::xml_node<char>* element) {
         std::wstring name = NameOf(element);
@@ -86,7 +88,8 @@ public:
         }
         if (const std::wstring* defaults = m_host.DefaultAttributes(name)) control->ApplyAttributeList(*defaults);
         for (auto* attr = element->first_attribute(); attr; attr = attr->next_attribute()) {
-            control->SetAttribute(NameOf(attr), ValueOf(attr));
+            const std::wstring attrName = NameOf(attr);
+            control->SetAttribute(attrName, ScaledAttribute(attrName, ValueOf(attr), m_scale));
         }
         for (auto* child = element->first_node(); child; child = child->next_sibling()) {
             if (child->type() != rapidxml::node_element) continue;
@@ -107,7 +110,7 @@ public:
             std::wstring value = ValueOf(attr);
             if (name == L"id") id = ParseInt(value);
             else if (name == L"name") font.name = value;
-            else if (name == L"size") font.size = ParseInt(value);
+            else if (name == L"size") font.size = m_scale.Scale(ParseInt(value));
             else if (name == L"bold") font.bold = ParseBool(value);
             else if (name == L"underline") font.underline = ParseBool(value);
             else if (name == L"italic") font.italic = ParseBool(value);
@@ -126,6 +129,7 @@ private:
     ControlHost& m_host;
     ControlFactory* m_factory;
     SkinResult& m_result;
+    platform::DpiScale m_scale;
 };
 
 }  // namespace
@@ -152,9 +156,12 @@ SkinResult SkinBuilder::BuildFromText(const std::string& utf8Xml) {
         if (!result.root) result.error = L"no control in the skin";
         return result;
     }
+    const platform::DpiScale scale = platform::ScreenScale();
     for (auto* attr = top->first_attribute(); attr; attr = attr->next_attribute()) {
-        result.windowAttributes.emplace_back(NameOf(attr), ValueOf(attr));
-        if (NameOf(attr) == L"size") result.windowSize = ParseSize(ValueOf(attr));
+        const std::wstring name = NameOf(attr);
+        const std::wstring value = ScaledAttribute(name, ValueOf(attr), scale);
+        result.windowAttributes.emplace_back(name, value);
+        if (name == L"size") result.windowSize = ParseSize(value);
     }
     for (auto* child = top->first_node(); child; child = child->next_sibling()) {
         if (child->type() != rapidxml::node_element) continue;

@@ -97,6 +97,16 @@ TEST_F(ChatDockingTest, WhileTheAgentWorksInOurWindowsTheBarIsOnTop) {
     EXPECT_EQ(platform::GetForegroundWindow(), m_tracking.faqWnd);
 }
 
+// On a 150 % screen the bar is 48 pixels high, as its skin is scaled; the chat window's own
+// rectangle is already in screen pixels.
+TEST_F(ChatDockingTest, OnAScaledScreenTheBarIsScaledWithItsSkin) {
+    Desktop::SetScreenDpi(144);
+    NativeWnd weChat = Follow(L"WeChatMainWndForPC", L"微信");
+    m_docking.DockWindows(weChat);
+    EXPECT_EQ(Bar(), (Rect{100, 600, 700, 648}));
+    Desktop::SetScreenDpi(96);
+}
+
 TEST_F(ChatDockingTest, WithoutAChatWindowEverythingIsParkedOffScreen) {
     NativeWnd weChat = Follow(L"WeChatMainWndForPC", L"微信");
     m_docking.DockWindows(weChat);

@@ -18,6 +18,9 @@ TEST(SearchListRulesTest, RowsHeightShowsFourRowsAtMostAndTheTwoHintsForNothing)
     for (const auto& [results, height] : cases) {
         EXPECT_EQ(ui::SearchListRowsHeight(results), height) << results << " results";
     }
+    // On a 125 % screen the rows are 28 pixels high, as the list's skin draws them: four are 112.
+    EXPECT_EQ(ui::SearchListRowsHeight(7, platform::DpiScale(120)), 112);
+    EXPECT_EQ(ui::SearchListRowsHeight(0, platform::DpiScale(120)), 56);
 }
 
 TEST(SearchListRulesTest, OpensBelowTheBarWhenTheWorkAreaHasRoomElseAbove) {
@@ -36,6 +39,10 @@ TEST(SearchListRulesTest, OpensBelowTheBarWhenTheWorkAreaHasRoomElseAbove) {
     for (const auto& c : cases) {
         EXPECT_EQ(ui::SearchListRect(bar, {0, 0, 1920, c.workBottom}, 88), c.expected) << "work area bottom " << c.workBottom;
     }
+    // At 150 % the frame is 18 and the margin 12.
+    const Rect tallBar{100, 600, 700, 648};
+    EXPECT_EQ(ui::SearchListRect(tallBar, {0, 0, 1920, 1040}, 132, platform::DpiScale(144)), (Rect{100, 648, 700, 798}));
+    EXPECT_EQ(ui::SearchListRect(tallBar, {0, 0, 1920, 792}, 132, platform::DpiScale(144)), (Rect{100, 450, 700, 600}));
 }
 
 TEST(SearchListRulesTest, HintRowsNameTheKeyword) {

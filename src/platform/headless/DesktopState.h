@@ -113,6 +113,7 @@ struct DesktopState {
     Point cursor;
     Size screen{1920, 1080};
     Rect workArea{0, 0, 1920, 1040};
+    int dpi = 96;
 
     std::vector<TrayIcon> trayIcons;
 

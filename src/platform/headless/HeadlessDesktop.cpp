@@ -31,6 +31,7 @@ void HeadlessDesktop::Reset() {
     state.cursor = {};
     state.screen = {1920, 1080};
     state.workArea = {0, 0, 1920, 1040};
+    state.dpi = 96;
     state.trayIcons.clear();
     state.runKeyAvailable = true;
     state.runKey.clear();
@@ -159,6 +160,8 @@ void HeadlessDesktop::SetScreen(Size screen, const Rect& workArea) {
     state.screen = screen;
     state.workArea = workArea;
 }
+
+void HeadlessDesktop::SetScreenDpi(int dpi) { Desktop().dpi = dpi; }
 
 std::vector<TrayIcon> HeadlessDesktop::TrayIcons() { return Desktop().trayIcons; }
 

@@ -177,6 +177,8 @@ public:
     // While busy, another program holds the clipboard and OpenClipboard fails.
     static void SetClipboardBusy(bool busy);
     static void SetScreen(Size screen, const Rect& workArea);
+    // The screen's DPI as ScreenScale reports it: 96 (100 %) unless a test sets another.
+    static void SetScreenDpi(int dpi);
     static std::vector<TrayIcon> TrayIcons();
     // The task bar restarts: every icon is gone and "TaskbarCreated" is posted to every top-level
     // window.

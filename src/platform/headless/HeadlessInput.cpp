@@ -2,6 +2,7 @@
 #include "platform/Input.h"
 
 #include "platform/Clipboard.h"
+#include "platform/DpiScale.h"
 #include "platform/Message.h"
 #include "platform/Screen.h"
 #include "platform/headless/DesktopState.h"
@@ -336,6 +337,8 @@ bool AttachInputToWindowThread(NativeWnd wnd, bool attach) {
 Size ScreenSize() { return Desktop().screen; }
 
 Rect WorkArea() { return Desktop().workArea; }
+
+DpiScale ScreenScale() { return DpiScale(Desktop().dpi); }
 
 ClipboardFormat RegisterClipboardFormatName(const std::wstring& name) { return headless::RegisterName(name); }
 

@@ -3,6 +3,7 @@
 #include "platform/Input.h"
 
 #include "platform/Clipboard.h"
+#include "platform/DpiScale.h"
 #include "platform/Screen.h"
 
 #include <windows.h>
@@ -103,6 +104,19 @@ Rect WorkArea() {
         return {0, 0, screen.cx, screen.cy};
     }
     return {rc.left, rc.top, rc.right, rc.bottom};
+}
+
+DpiScale ScreenScale() {
+    // Read once: the windows are laid out for the DPI the program started with. The manifest makes
+    // the program DPI-aware; the call covers programs started without it.
+    static const int dpi = [] {
+        SetProcessDPIAware();
+        HDC screen = GetDC(nullptr);
+        const int value = screen ? GetDeviceCaps(screen, LOGPIXELSY) : kBaseDpi;
+        if (screen) ReleaseDC(nullptr, screen);
+        return value;
+    }();
+    return DpiScale(dpi);
 }
 
 ClipboardFormat RegisterClipboardFormatName(const std::wstring& name) {

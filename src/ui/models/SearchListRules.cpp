@@ -5,14 +5,16 @@
 
 namespace ui {
 
-int SearchListRowsHeight(int resultCount) {
-    if (resultCount <= 0) return kHintRowCount * kSearchRowHeight;
-    return std::min(resultCount, kSearchListVisibleRows) * kSearchRowHeight;
+int SearchListRowsHeight(int resultCount, const platform::DpiScale& scale) {
+    const int rowHeight = scale.Scale(kSearchRowHeight);
+    if (resultCount <= 0) return kHintRowCount * rowHeight;
+    return std::min(resultCount, kSearchListVisibleRows) * rowHeight;
 }
 
-platform::Rect SearchListRect(const platform::Rect& barScreen, const platform::Rect& workArea, int rowsHeight) {
-    const int height = rowsHeight + kSearchListFrame;
-    if (workArea.bottom > barScreen.bottom + rowsHeight + kSearchListBelowMargin) {
+platform::Rect SearchListRect(const platform::Rect& barScreen, const platform::Rect& workArea, int rowsHeight,
+                              const platform::DpiScale& scale) {
+    const int height = rowsHeight + scale.Scale(kSearchListFrame);
+    if (workArea.bottom > barScreen.bottom + rowsHeight + scale.Scale(kSearchListBelowMargin)) {
         return {barScreen.left, barScreen.bottom, barScreen.right, barScreen.bottom + height};
     }
     return {barScreen.left, barScreen.top - height, barScreen.right, barScreen.top};

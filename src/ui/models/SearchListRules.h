@@ -2,6 +2,7 @@
 // against the bar and the work area, and the two rows it shows when nothing was found.
 #pragma once
 
+#include "platform/DpiScale.h"
 #include "platform/Types.h"
 
 #include <string>
@@ -17,12 +18,13 @@ constexpr int kSearchListFrame = 12;
 constexpr int kSearchListBelowMargin = 8;
 
 // Height of the rows on screen for `resultCount` found answers: four rows at most, and two (the
-// hint rows) when nothing was found.
-int SearchListRowsHeight(int resultCount);
+// hint rows) when nothing was found; each row as high as the list draws it on a screen of `scale`.
+int SearchListRowsHeight(int resultCount, const platform::DpiScale& scale = platform::DpiScale());
 
 // The list window's rectangle in screen coordinates, as wide as the bar: under the bar when the
-// work area has room for it there, above the bar otherwise.
-platform::Rect SearchListRect(const platform::Rect& barScreen, const platform::Rect& workArea, int rowsHeight);
+// work area has room for it there, above the bar otherwise (frame and margin scaled with `scale`).
+platform::Rect SearchListRect(const platform::Rect& barScreen, const platform::Rect& workArea, int rowsHeight,
+                              const platform::DpiScale& scale = platform::DpiScale());
 
 // The rows shown when nothing was found, and what choosing each does.
 enum class HintRow { TypedReply = 0, NewAnswer = 1 };

@@ -1,6 +1,7 @@
 // A row of the answer list.
 #include "ui/widgets/CFaqListItemUI.h"
 
+#include "platform/DpiScale.h"
 #include "store/FaqInfo.h"
 #include "ui/models/AnswerRows.h"
 
@@ -34,12 +35,12 @@ int NeededWidth(const CFaqListItemUI::Measure& measure, const std::wstring& text
 
 CFaqListItemUI::CFaqListItemUI(const FaqInfo& answer, CFaqSortWnd* owner, bool docked)
     : m_answer(&answer), m_owner(owner), m_docked(docked) {
-    SetFixedHeight(kAnswerRowHeight);
+    SetFixedHeight(platform::ScreenScale().Scale(kAnswerRowHeight));
     SetTag(answer.id);
     if (!docked) SetDoubleClickNotify(false);
 
     auto* line = Add(std::make_unique<uikit::HorizontalLayout>());
-    line->SetFixedHeight(kAnswerRowHeight);
+    line->SetFixedHeight(platform::ScreenScale().Scale(kAnswerRowHeight));
 
     m_send = line->Add(std::make_unique<uikit::Button>());
     m_send->ApplyAttributeList(kSendButtonAttributes);

@@ -4,6 +4,7 @@
 // and caption dragging.
 #include "uikit/WindowCanvas.h"
 
+#include "platform/DpiScale.h"
 #include "platform/Image.h"
 #include "uikit/AnimatedImage.h"
 #include "uikit/Combo.h"
@@ -598,7 +599,9 @@ bool InCaption(HWND wnd, ControlHost& host, const AttributeList& windowAttribute
 // the keyboard: Up and Down move the combo's selection, which the list shows; a click chooses.
 
 constexpr wchar_t kDropListClass[] = L"QvComboDropList";
-constexpr int kDropRowHeight = 22;
+constexpr int kBaseDropRowHeight = 22;
+// Rows of the drop-down list, at the screen's scale like the skins.
+int DropRowHeight() { return platform::ScreenScale().Scale(kBaseDropRowHeight); }
 
 struct DropList {
     ControlHost* host = nullptr;
@@ -617,7 +620,7 @@ Combo* LiveCombo(DropList* list) {
 
 int DropRowAt(LPARAM lParam) {
     const int y = static_cast<short>(HIWORD(lParam));
-    return y < 0 ? -1 : y / kDropRowHeight;
+    return y < 0 ? -1 : y / DropRowHeight();
 }
 
 void PaintDropList(HWND wnd, DropList* list) {
@@ -631,7 +634,7 @@ void PaintDropList(HWND wnd, DropList* list) {
         SetBkMode(dc, TRANSPARENT);
         const std::uint32_t color = combo->TextColor() ? combo->TextColor() : 0xFF000000u;
         for (int i = 0; i < combo->Count(); ++i) {
-            RECT row{0, i * kDropRowHeight, client.right, (i + 1) * kDropRowHeight};
+            RECT row{0, i * DropRowHeight(), client.right, (i + 1) * DropRowHeight()};
             const bool selected = i == combo->CurSel();
             if (selected || i == list->hot) {
                 HBRUSH brush = CreateSolidBrush(selected ? RGB(0xCC, 0xE8, 0xFF) : RGB(0xE5, 0xF3, 0xFF));
@@ -730,7 +733,7 @@ void PlaceDropList(HWND owner, HWND list, const Combo& combo) {
     const Rect r = combo.GetRect();
     POINT topLeft{r.left, r.bottom};
     ClientToScreen(owner, &topLeft);
-    RECT frame{0, 0, r.Width(), std::max(combo.Count(), 1) * kDropRowHeight};
+    RECT frame{0, 0, r.Width(), std::max(combo.Count(), 1) * DropRowHeight()};
     AdjustWindowRectEx(&frame, WS_POPUP | WS_BORDER, FALSE, WS_EX_TOOLWINDOW);
     const int width = r.Width();
     const int height = frame.bottom - frame.top;
@@ -818,7 +821,7 @@ void UpdateToolTip(HWND wnd, ControlHost& host, POINT pt) {
         if (!state.tip) return;
         TTTOOLINFOW info = ToolInfo(wnd, &text);
         SendMessageW(state.tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-        SendMessageW(state.tip, TTM_SETMAXTIPWIDTH, 0, 400);
+        SendMessageW(state.tip, TTM_SETMAXTIPWIDTH, 0, platform::ScreenScale().Scale(400));
         state.tipText = text;
         return;
     }

@@ -164,15 +164,15 @@ int Walk() {
         if (IsWindow(login)) SetForegroundWindow(login);
         Sleep(300);
         Press(VK_RETURN);
-        gone = WaitFor(4000, [] { return !Visible(L"LoginWnd") || Visible(L"SyncProgressWnd"); });
+        gone = WaitFor(4000, [] { return !Visible(L"LoginWnd") || Visible(L"SyncFaqInfoWnd"); });
     }
     if (!gone) return Failed("the login did not start");
-    if (Visible(L"SyncProgressWnd")) {
+    if (Visible(L"SyncFaqInfoWnd")) {
         Sleep(300);
         SaveScreen("synchronising");
     }
     if (!WaitFor(kStepWaitMs, [] {
-            return !Visible(L"LoginWnd") && !Visible(L"SyncProgressWnd") && FindWindowW(L"quorvinWnd", nullptr);
+            return !Visible(L"LoginWnd") && !Visible(L"SyncFaqInfoWnd") && FindWindowW(L"quorvinWnd", nullptr);
         })) {
         return Failed("the login and synchronisation did not finish");
     }
