@@ -155,7 +155,11 @@ mkdir -p "$shots"
 status=0
 (cd "$(dirname "$walkthrough")" && timeout 600 wine walkthrough.exe "$(winepath -w "$chat_log" 2>/dev/null)" \
    "$(winepath -w "$shots" 2>/dev/null)") || status=1
-wait "$quorvin_pid" 2>/dev/null || true
+# The walk-through ends the program through its tray menu; one it left running goes with the cleanup.
+for _ in $(seq 100); do
+  kill -0 "$quorvin_pid" 2>/dev/null || break
+  sleep 0.2
+done
 frames=("$shots"/[0-9][0-9]-*.png)
 if [ -e "${frames[0]}" ] && command -v convert >/dev/null; then
   last=$((${#frames[@]} - 1))

@@ -54,6 +54,15 @@ HWND Visible(const wchar_t* className) {
     return nullptr;
 }
 
+// A visible window with a part on the screen: docked, not parked off screen.
+HWND OnScreen(const wchar_t* className) {
+    for (HWND wnd = FindWindowW(className, nullptr); wnd; wnd = FindWindowExW(nullptr, wnd, className, nullptr)) {
+        RECT rect{};
+        if (IsWindowVisible(wnd) && GetWindowRect(wnd, &rect) && rect.right > 0 && rect.bottom > 0) return wnd;
+    }
+    return nullptr;
+}
+
 // Where the program's windows are, for the run's log.
 void DescribeWindows() {
     for (const wchar_t* name : {L"LoginWnd", L"MiniChatWindow", L"SearchListWnd", L"FaqListWnd", L"WeChatMainWndForPC"}) {
@@ -188,7 +197,7 @@ int Walk() {
     for (int attempt = 0; attempt < 3 && !bar; ++attempt) {
         SetForegroundWindow(chat);
         Click((chatRect.left + chatRect.right) / 2, chatRect.bottom - 40);
-        WaitFor(kStepWaitMs / 3, [&] { return (bar = Visible(L"MiniChatWindow")) != nullptr; });
+        WaitFor(kStepWaitMs / 3, [&] { return (bar = OnScreen(L"MiniChatWindow")) != nullptr; });
     }
     if (!bar) return Failed("the bar did not dock under the chat window");
     Settle();
@@ -200,7 +209,7 @@ int Walk() {
     Click(barRect.left + (barRect.right - barRect.left) / 3, (barRect.top + barRect.bottom) / 2);
     Press('K');
     Press('F');
-    if (!WaitFor(kStepWaitMs, [] { return Visible(L"SearchListWnd") != nullptr; })) {
+    if (!WaitFor(kStepWaitMs, [] { return OnScreen(L"SearchListWnd") != nullptr; })) {
         return Failed("no search results for kf");
     }
     Settle();
