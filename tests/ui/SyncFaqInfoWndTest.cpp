@@ -26,6 +26,7 @@
 #include "uikit/Progress.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <map>
@@ -242,6 +243,34 @@ TEST(SyncFaqInfoWndTest, FirstLoginAsksPrivateOrPublicAndUploadsTheLocalRows) {
         }
         EXPECT_EQ(LocalRows(app).size(), 6u);
     }
+}
+
+// The first upload into a faq.db that takes no writes: the rows stay as they were (neither made
+// public nor sent), and the agent is told instead of seeing a run that went through.
+TEST(SyncFaqInfoWndTest, FirstUploadIntoAFileThatTakesNoWritesKeepsTheRowsAndSaysSo) {
+    SeamsCleared seams;
+    uitest::UiWorld::Options options;
+    options.server.sample = false;
+    uitest::UiWorld world(options);
+    CAppContext& app = world.App();
+    FaqInfo* mine = AddLocalCategory(app, L"我的话术", kPrivateType);
+    AddLocalAnswer(app, *mine, L"您好，在的");
+    const auto before = LocalRows(app);
+    std::vector<ui::SyncKind>& runs = UseSyncWindow(app);
+
+    ScriptLogIn(ReferenceServer::kAdmin);
+    UiDriver::WhenWindowAppears(L"SyncFaqInfoWnd", "upload as public into a read-only file", [&app](UiDriver& d) {
+        app.m_database->SetBusyTimeout(50);
+        ASSERT_EQ(sqlite3_exec(app.m_database->Handle(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        d.SetOption(L"publicCate", true);
+        d.Click(L"uploadbtn");
+    });
+    ASSERT_TRUE(ShowLoginWindow(app, platform::kNoWindow, false));
+    EXPECT_EQ(runs, std::vector<ui::SyncKind>{ui::SyncKind::FirstUpload});
+    EXPECT_EQ(LocalRows(app), before);
+    EXPECT_EQ(Count(world.Server().Trace(), "/add"), 0);
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::wstring>{L"知识库同步失败\n本地数据文件无法写入，请检查数据文件是否完整或被其他程序占用"});
 }
 
 // A window whose step messages are kept, to see what the bar was given.
