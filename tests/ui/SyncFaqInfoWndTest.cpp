@@ -401,6 +401,30 @@ TEST(SyncFaqInfoWndTest, KnowledgeBaseWindowSynchronisesAndClearsThenDownloads) 
     }
 }
 
+// While the worker writes the knowledge base, the docked windows take no input and the chat poll
+// rests; afterwards both are as they were.
+TEST(SyncFaqInfoWndTest, OtherWindowsRestWhileTheKnowledgeBaseIsWritten) {
+    SeamsCleared seams;
+    uitest::UiWorld::Options options;
+    options.server.faults = {"/answer/list=delay:800*1"};
+    uitest::UiWorld world(options);
+    CAppContext& app = world.App();
+    CFaqSortWnd panel(app, FaqWndMode::Docked);
+    ASSERT_NE(panel.Create(platform::kNoWindow, CFaqSortWnd::kDockedTitle, CFaqSortWnd::kWindowStyle, 0),
+              platform::kNoWindow);
+    app.m_chat.faqWnd = panel.GetHWND();
+    bool seen = false;
+    UiDriver::WhenWindowAppears(L"SyncFaqInfoWnd", "look at the other windows", [&](UiDriver&) {
+        seen = true;
+        EXPECT_FALSE(platform::IsWindowEnabled(panel.GetHWND()));
+        EXPECT_FALSE(app.m_chat.deliveryIdle);
+    });
+    RunSyncWindow(app, platform::kNoWindow, ui::SyncKind::ForceDownload);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(platform::IsWindowEnabled(panel.GetHWND()));
+    EXPECT_TRUE(app.m_chat.deliveryIdle);
+}
+
 // A context of the program started afresh on the same machine, against the server restarted with
 // fault rules (the server keeps its data).
 std::unique_ptr<CAppContext> RestartAgainst(uitest::UiWorld& world, const std::vector<std::string>& faults) {
