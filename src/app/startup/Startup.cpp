@@ -13,6 +13,7 @@
 #include "platform/Window.h"
 #include "ui/CLoginWnd.h"
 #include "ui/CMainWnd.h"
+#include "ui/CRegisterWebWnd.h"
 #include "ui/CSyncProgressWnd.h"
 #include "ui/WindowSeams.h"
 
@@ -37,10 +38,18 @@ public:
         seams.showLogin = [&app](platform::NativeWnd owner, bool autoLogin) {
             return ShowLoginWindow(app, owner, autoLogin);
         };
+        seams.openWebPage = [&app](platform::NativeWnd owner, const ui::WebPageRequest& page) {
+            ShowWebPage(app, owner, page);
+        };
+        seams.openSignUp = [&app](platform::NativeWnd owner, const ui::WebPageRequest& page) {
+            return ShowSignUpPage(app, owner, page);
+        };
     }
     ~RunSeams() {
         ui::Seams().runSync = nullptr;
         ui::Seams().showLogin = nullptr;
+        ui::Seams().openWebPage = nullptr;
+        ui::Seams().openSignUp = nullptr;
     }
     RunSeams(const RunSeams&) = delete;
     RunSeams& operator=(const RunSeams&) = delete;
