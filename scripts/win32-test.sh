@@ -8,9 +8,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-win32"
 jobs="${QV_JOBS:-2}"
-targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 test_platform test_text test_store test_net_replies})
+targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 test_platform test_text test_store test_net_replies test_web_wine})
 # Programs that open windows; the run gets a private virtual display only when one of them is built.
-display_targets=" test_platform_win32 test_platform "
+display_targets=" test_platform_win32 test_platform test_web_wine "
 
 bash "$root/scripts/win32-configure.sh"
 
@@ -89,6 +89,8 @@ wineserver -w
 
 results="$build/test-results"
 mkdir -p "$results"
+# Test programs that save pictures for people to look at put them beside the results.
+export QV_RESULTS="$(winepath -w "$results" 2>/dev/null)"
 for exe in "${programs[@]}"; do
   name="$(basename "$exe" .exe)"
   echo "=== $name (Wine)"
