@@ -14,6 +14,8 @@
 #include "ui/CLoginWnd.h"
 #include "ui/CMainWnd.h"
 #include "ui/CRegisterWebWnd.h"
+#include "ui/CSettingWnd.h"
+#include "ui/CShortCutWnd.h"
 #include "ui/CSyncProgressWnd.h"
 #include "ui/WindowSeams.h"
 
@@ -38,6 +40,8 @@ public:
         seams.showLogin = [&app](platform::NativeWnd owner, bool autoLogin) {
             return ShowLoginWindow(app, owner, autoLogin);
         };
+        seams.openSettings = [&app](platform::NativeWnd owner) { ShowSettingsWindow(app, owner); };
+        seams.openShortcutReplies = [&app](platform::NativeWnd owner) { ShowShortcutRepliesWindow(app, owner); };
         seams.openWebPage = [&app](platform::NativeWnd owner, const ui::WebPageRequest& page) {
             ShowWebPage(app, owner, page);
         };
@@ -48,6 +52,8 @@ public:
     ~RunSeams() {
         ui::Seams().runSync = nullptr;
         ui::Seams().showLogin = nullptr;
+        ui::Seams().openSettings = nullptr;
+        ui::Seams().openShortcutReplies = nullptr;
         ui::Seams().openWebPage = nullptr;
         ui::Seams().openSignUp = nullptr;
     }
