@@ -100,9 +100,9 @@ void CShortCutWnd::FillTree() {
     AddRoot(m_app.m_repository.PublicRoot(), true);
 }
 
-void CShortCutWnd::AddRoot(FaqInfo& root, bool publicRoot) {
-    // The rows are built below their parents before they join the view, so that the view lays
-    // itself out once per list rather than once per row.
+void CShortCutWnd::AddRoot(const FaqInfo& root, bool publicRoot) {
+    // The rows are built below their parents before they join the view, so that each list goes
+    // into the view in one step.
     auto rootNode = CategoryNode(root, publicRoot);
     for (const auto& category : root.children) {
         auto categoryNode = CategoryNode(*category, publicRoot);

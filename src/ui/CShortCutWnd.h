@@ -45,7 +45,7 @@ protected:
 
 private:
     void FillTree();
-    void AddRoot(FaqInfo& root, bool publicRoot);
+    void AddRoot(const FaqInfo& root, bool publicRoot);
     void ApplyFilter();
     void Store(const std::vector<int>& faqIds);
     bool IsAnswerNode(const uikit::TreeNode& node) const;
