@@ -373,7 +373,7 @@ TEST_F(RegisterWebWndTest, ImportPageThenSynchronisation) {
     InstallWebSeams(App());
     std::vector<std::wstring> steps;
     ui::Seams().runSync = [&](NativeWnd, ui::SyncKind kind) {
-        steps.push_back(kind == ui::SyncKind::Normal ? L"sync" : L"other sync");
+        steps.push_back(kind == ui::SyncKind::ForceDownload ? L"forced sync" : L"other sync");
         return true;
     };
     ui::CFaqSortWnd panel(App(), ui::FaqWndMode::Manage);
@@ -387,7 +387,7 @@ TEST_F(RegisterWebWndTest, ImportPageThenSynchronisation) {
     UiDriver(panel).Click(L"importbtn");
     const std::wstring importUrl = FromAnsi(App().m_session.ForwardUrl(ui::kImportNext));
     EXPECT_NE(importUrl.find(L"/url?"), std::wstring::npos);
-    EXPECT_EQ(steps, (std::vector<std::wstring>{importUrl, L"sync"}));
+    EXPECT_EQ(steps, (std::vector<std::wstring>{importUrl, L"forced sync"}));
 }
 
 // The bar's web page button through the real seam: the login's page and caption at 745 x 535.
