@@ -290,8 +290,70 @@ ContainsFunction PickContains() {
 
 const ContainsFunction Contains = PickContains();
 
+// Posting keys. An ASCII byte is keyed with the byte after it (a text's last byte with the NUL
+// after it), which answers keywords of one or two ASCII bytes exactly. A character beyond ASCII is
+// keyed by itself and by itself with the character after it, hashed into the keys whose first byte
+// would not be ASCII: a pair of bytes inside a hanzi says little (most hanzi share their first
+// byte), a pair of hanzi narrows a search down to the rows that hold the word.
 unsigned PairKey(unsigned char first, unsigned char second) {
     return (unsigned{first} << 8) | second;
+}
+
+unsigned HashedKey(std::uint32_t first, std::uint32_t second) {
+    std::uint64_t x = (std::uint64_t{first} << 32) | second;
+    x ^= x >> 31;
+    x *= 0x7fb5d329728ea185ull;
+    x ^= x >> 27;
+    x *= 0x81dadef4bc2dd44dull;
+    return 0x8000u | static_cast<unsigned>(x >> 49);
+}
+
+// No character has this value: the key of a character alone.
+constexpr std::uint32_t kAlone = 0xFFFFFFFFu;
+
+// The character at `p` of well-formed UTF-8 and its length in bytes.
+std::uint32_t DecodeRegular(const unsigned char* p, std::size_t& length) {
+    const unsigned c = p[0];
+    if (c < 0x80) {
+        length = 1;
+        return c;
+    }
+    if (c < 0xE0) {
+        length = 2;
+        return ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    }
+    if (c < 0xF0) {
+        length = 3;
+        return ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    }
+    length = 4;
+    return ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+}
+
+// Every key of well-formed UTF-8 (repeats included): the texts, each followed by its NUL, or a
+// keyword, whose keys are then some of the keys of every text that holds it (its last character
+// has no follower).
+template <typename Visit>
+void ForEachKey(const unsigned char* bytes, std::size_t size, Visit visit) {
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned c = bytes[i];
+        if (c < 0x80) {
+            if (c != 0 && i + 1 < size) {
+                visit(PairKey(static_cast<unsigned char>(c), bytes[i + 1]));
+            }
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        const std::uint32_t character = DecodeRegular(bytes + i, length);
+        visit(HashedKey(character, kAlone));
+        i += length;
+        if (i < size && bytes[i] != 0) {
+            std::size_t nextLength = 0;
+            visit(HashedKey(character, DecodeRegular(bytes + i, nextLength)));
+        }
+    }
 }
 
 // --- the connection's update hook, shared by every index on one connection ----------------------
@@ -359,8 +421,8 @@ void StopListening(sqlite3* handle, SearchIndex* index, bool open) {
 
 }  // namespace
 
-// The rows holding each pair of bytes of a part's texts (a text's last byte pairs with the NUL after
-// it): a sorted list of slots while few rows hold it, a bitmap of all slots once that is smaller.
+// The rows holding each key of a group's texts (see ForEachKey): a sorted list of slots while few
+// rows hold it, a bitmap of all slots once that is smaller.
 struct SearchIndex::Postings {
     struct List {
         std::vector<std::uint32_t> slots;
@@ -466,44 +528,63 @@ struct SearchIndex::Postings {
 
 namespace {
 
+std::uint64_t WordAt(const Bitmap& bits, std::size_t w) {
+    return w < bits.size() ? bits[w] : 0;
+}
+
 // The slots in every list (the rarest first), leaving out those already found in this part or in
-// the part listed before it (a row is listed once, in the first part that finds it).
+// the part listed before it (a row is listed once, in the first part that finds it). Bitmaps are
+// met a word at a time, sorted lists slot by slot.
 void FilterCandidates(const std::vector<const SearchIndex::Postings::List*>& lists, const Bitmap& found,
                       const Bitmap& foundEarlier, std::vector<std::uint32_t>& candidates) {
     candidates.clear();
-    std::vector<std::size_t> cursor(lists.size(), 0);
-    auto consider = [&](std::uint32_t slot) {
-        if (TestBit(found, slot) || TestBit(foundEarlier, slot)) {
-            return;
+    std::vector<const Bitmap*> maps;
+    std::vector<const std::vector<std::uint32_t>*> sorted;
+    for (std::size_t f = 1; f < lists.size(); ++f) {
+        if (lists[f]->bits.empty()) {
+            sorted.push_back(&lists[f]->slots);
+        } else {
+            maps.push_back(&lists[f]->bits);
         }
-        for (std::size_t f = 1; f < lists.size(); ++f) {
-            const SearchIndex::Postings::List& list = *lists[f];
-            if (!list.bits.empty()) {
-                if (!TestBit(list.bits, slot)) {
-                    return;
-                }
-                continue;
-            }
-            std::size_t& at = cursor[f];
-            while (at < list.slots.size() && list.slots[at] < slot) {
+    }
+    // Slots come in ascending order, so each sorted list is walked once.
+    std::vector<std::size_t> cursor(sorted.size(), 0);
+    auto inSorted = [&](std::uint32_t slot) {
+        for (std::size_t k = 0; k < sorted.size(); ++k) {
+            const std::vector<std::uint32_t>& slots = *sorted[k];
+            std::size_t& at = cursor[k];
+            while (at < slots.size() && slots[at] < slot) {
                 ++at;
             }
-            if (at == list.slots.size() || list.slots[at] != slot) {
-                return;
+            if (at == slots.size() || slots[at] != slot) {
+                return false;
             }
         }
-        candidates.push_back(slot);
+        return true;
     };
     const SearchIndex::Postings::List& driver = *lists[0];
     if (driver.bits.empty()) {
         for (std::uint32_t slot : driver.slots) {
-            consider(slot);
+            if (TestBit(found, slot) || TestBit(foundEarlier, slot)) {
+                continue;
+            }
+            const bool inMaps = std::all_of(maps.begin(), maps.end(), [slot](const Bitmap* bits) { return TestBit(*bits, slot); });
+            if (inMaps && inSorted(slot)) {
+                candidates.push_back(slot);
+            }
         }
         return;
     }
     for (std::size_t w = 0; w < driver.bits.size(); ++w) {
-        for (std::uint64_t word = driver.bits[w]; word != 0; word &= word - 1) {
-            consider(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(CountTrailingZeros(word))));
+        std::uint64_t word = driver.bits[w] & ~WordAt(found, w) & ~WordAt(foundEarlier, w);
+        for (std::size_t k = 0; k < maps.size() && word != 0; ++k) {
+            word &= WordAt(*maps[k], w);
+        }
+        for (; word != 0; word &= word - 1) {
+            const auto slot = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(CountTrailingZeros(word)));
+            if (inSorted(slot)) {
+                candidates.push_back(slot);
+            }
         }
     }
 }
@@ -536,16 +617,10 @@ struct SearchIndex::Group {
         }
     }
 
-    // Every pair of a row's text, repeats included.
+    // Every key of a row's text, repeats included.
     template <typename Visit>
-    void ForEachPair(std::uint32_t slot, Visit visit) const {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(Segment(slot));
-        const std::size_t size = length[slot];
-        for (std::size_t i = 0; i + 1 < size; ++i) {
-            if (bytes[i] != 0) {
-                visit(PairKey(bytes[i], bytes[i + 1]));
-            }
-        }
+    void ForEachKeyOf(std::uint32_t slot, Visit visit) const {
+        ForEachKey(reinterpret_cast<const unsigned char*>(Segment(slot)), length[slot], visit);
     }
 
     void Post(std::uint32_t slot, std::size_t slotCount) {
@@ -553,7 +628,7 @@ struct SearchIndex::Group {
             irregularSlots.insert(slot);
             return;
         }
-        ForEachPair(slot, [&](unsigned key) { postings.Add(key, slot, slotCount); });
+        ForEachKeyOf(slot, [&](unsigned key) { postings.Add(key, slot, slotCount); });
     }
 
     // Posts every row: the pairs of 64 rows are gathered into one word per pair first, so that each
@@ -569,7 +644,7 @@ struct SearchIndex::Group {
                     continue;
                 }
                 const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
-                ForEachPair(static_cast<std::uint32_t>(slot), [&](unsigned key) {
+                ForEachKeyOf(static_cast<std::uint32_t>(slot), [&](unsigned key) {
                     std::uint64_t& word = words[key];
                     if (word == 0) {
                         touched.push_back(key);
@@ -589,7 +664,7 @@ struct SearchIndex::Group {
         if (irregular[slot]) {
             irregularSlots.erase(slot);
         } else {
-            ForEachPair(slot, [&](unsigned key) { postings.Remove(key, slot); });
+            ForEachKeyOf(slot, [&](unsigned key) { postings.Remove(key, slot); });
         }
         garbage += length[slot];
         length[slot] = 0;
@@ -1026,18 +1101,18 @@ void SearchIndex::MatchFast(const std::string& keyword, Bitmap (&hits)[2]) const
             for (unsigned next = 0; next < 256; ++next) {
                 orInto(group.postings.Find(PairKey(bytes[0], static_cast<unsigned char>(next))));
             }
-        } else if (keyword.size() == 2) {
+        } else if (keyword.size() == 2 && bytes[0] < 0x80 && bytes[1] < 0x80) {
             orInto(group.postings.Find(PairKey(bytes[0], bytes[1])));
         } else {
-            // Rows holding every pair of the keyword and not found yet, drawn from the rarest pair;
+            // Rows holding every key of the keyword and not found yet, drawn from the rarest key;
             // then their text.
             std::vector<const Postings::List*> lists;
             bool absent = false;
-            for (std::size_t i = 0; i + 1 < keyword.size(); ++i) {
-                const Postings::List* list = group.postings.Find(PairKey(bytes[i], bytes[i + 1]));
+            ForEachKey(bytes, keyword.size(), [&](unsigned key) {
+                const Postings::List* list = group.postings.Find(key);
                 absent = absent || !list || list->count == 0;
                 lists.push_back(list);
-            }
+            });
             if (!absent) {
                 std::sort(lists.begin(), lists.end(), [](const Postings::List* a, const Postings::List* b) {
                     return a->count != b->count ? a->count < b->count : a < b;
