@@ -260,6 +260,8 @@ bool FaqRepository::LoadKnowledgeBase() {
         m_loadError = error.Message();
         return false;
     }
+    // The search index reads the answers on a worker meanwhile, so that the first keystroke finds it.
+    m_searchIndex->Prepare();
     return true;
 }
 

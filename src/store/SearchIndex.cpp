@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -45,6 +46,8 @@ constexpr std::size_t kPadding = 64;
 constexpr std::size_t kMaxRowsToRefresh = 4096;
 // Beyond this many written rows the rank is sorted again rather than patched row by row.
 constexpr std::size_t kMaxRowsToPlace = 64;
+// Rows read at a time when every row is read.
+constexpr int kRowsPerRead = 4096;
 // Rows noted by the hook before a search; more than this and every row is read anyway.
 constexpr std::size_t kMaxPendingRows = 1 << 18;
 
@@ -731,7 +734,17 @@ SearchIndex::SearchIndex(sqlw::SQLiteDatabase& database, const std::map<int, Faq
     }
 }
 
+SearchIndex::SearchIndex(sqlw::SQLiteDatabase& database, Unhooked) : m_db(database), m_tree(nullptr) {
+    for (auto& group : m_groups) {
+        group = std::make_unique<Group>();
+    }
+}
+
 SearchIndex::~SearchIndex() {
+    if (m_builder.joinable()) {
+        m_cancel = true;
+        m_builder.join();
+    }
     if (m_hooked) {
         StopListening(m_hooked, this, m_db.IsOpen() && m_db.Handle() == m_hooked);
     }
@@ -793,12 +806,47 @@ bool SearchIndex::RankBefore(std::uint32_t a, std::uint32_t b) const {
 
 void SearchIndex::SortOrder() {
     m_order.clear();
-    for (std::uint32_t slot = 0; slot < m_slotUsed.size(); ++slot) {
-        if (m_slotUsed[slot]) {
-            m_order.push_back(slot);
+    // Whole counts (all a program writes) sort as one integer key each, in an array of their own;
+    // any other count leaves the sort to RankBefore.
+    struct Key {
+        std::uint64_t rank;  // ascending in result order: NULL last
+        std::int64_t faqId;
+        std::uint32_t slot;
+        bool operator<(const Key& other) const {
+            return rank != other.rank ? rank < other.rank : faqId < other.faqId;
         }
+    };
+    std::vector<Key> keys;
+    keys.reserve(m_slotUsed.size());
+    bool whole = true;
+    constexpr long double kLimit = 9.2e18L;  // within the range of a 63-bit count
+    for (std::uint32_t slot = 0; slot < m_slotUsed.size() && whole; ++slot) {
+        if (!m_slotUsed[slot]) {
+            continue;
+        }
+        const Rank& rank = m_rank[slot];
+        std::uint64_t key = ~std::uint64_t{0};
+        if (!rank.null) {
+            const long double count = rank.count;
+            whole = count > -kLimit && count < kLimit && count == static_cast<long double>(static_cast<std::int64_t>(count));
+            // Larger counts first; within the limit no count reaches the key of NULL.
+            key = ~(static_cast<std::uint64_t>(static_cast<std::int64_t>(count)) ^ (std::uint64_t{1} << 63));
+        }
+        keys.push_back({key, m_slotFaqId[slot], slot});
     }
-    std::sort(m_order.begin(), m_order.end(), [this](std::uint32_t a, std::uint32_t b) { return RankBefore(a, b); });
+    if (whole) {
+        std::sort(keys.begin(), keys.end());
+        for (const Key& key : keys) {
+            m_order.push_back(key.slot);
+        }
+    } else {
+        for (std::uint32_t slot = 0; slot < m_slotUsed.size(); ++slot) {
+            if (m_slotUsed[slot]) {
+                m_order.push_back(slot);
+            }
+        }
+        std::sort(m_order.begin(), m_order.end(), [this](std::uint32_t a, std::uint32_t b) { return RankBefore(a, b); });
+    }
     m_rankOf.assign(m_slotUsed.size(), 0);
     m_orderFaqId.resize(m_order.size());
     for (std::size_t i = 0; i < m_order.size(); ++i) {
@@ -933,18 +981,34 @@ void SearchIndex::RemoveSlot(std::uint32_t slot, bool keepOrder) {
     m_freeSlots.push_back(slot);
 }
 
-bool SearchIndex::Reload() {
-    m_loaded = false;
-    long long hooked = 0;
-    {
-        const std::lock_guard<std::mutex> guard(m_noteLock);
-        m_pending.clear();
-        m_overflow = false;
-        hooked = m_hookedChanges;
+bool SearchIndex::MarkStart(bool insideTransactionToo) {
+    // While the connection's lock is held no statement of another thread is half done, so every row
+    // written before this point has been committed and every later one reaches the hook.
+    sqlite3* handle = m_db.Handle();
+    sqlite3_mutex* mutex = sqlite3_db_mutex(handle);
+    if (mutex) {
+        sqlite3_mutex_enter(mutex);
     }
-    m_changesSeen = TotalChanges() - hooked;
-    m_dataVersion = DataVersion();
+    const bool start = insideTransactionToo || sqlite3_get_autocommit(handle) != 0;
+    if (start) {
+        long long hooked = 0;
+        {
+            const std::lock_guard<std::mutex> guard(m_noteLock);
+            m_pending.clear();
+            m_overflow = false;
+            hooked = m_hookedChanges;
+        }
+        m_changesSeen = TotalChanges() - hooked;
+        m_dataVersion = DataVersion();
+    }
+    if (mutex) {
+        sqlite3_mutex_leave(mutex);
+    }
+    return start;
+}
 
+void SearchIndex::ClearContent() {
+    m_loaded = false;
     m_slotFaqId.clear();
     m_slotUsed.clear();
     m_freeSlots.clear();
@@ -957,24 +1021,56 @@ bool SearchIndex::Reload() {
     m_rankOf.clear();
     for (auto& group : m_groups) {
         group = std::make_unique<Group>();
+    }
+}
+
+void SearchIndex::SwapContent(SearchIndex& other) {
+    m_slotFaqId.swap(other.m_slotFaqId);
+    m_slotUsed.swap(other.m_slotUsed);
+    m_freeSlots.swap(other.m_freeSlots);
+    m_slotOf.swap(other.m_slotOf);
+    m_rank.swap(other.m_rank);
+    m_unrankableSlot.swap(other.m_unrankableSlot);
+    std::swap(m_unrankable, other.m_unrankable);
+    m_order.swap(other.m_order);
+    m_orderFaqId.swap(other.m_orderFaqId);
+    m_rankOf.swap(other.m_rankOf);
+    for (int g = 0; g < kGroups; ++g) {
+        m_groups[g].swap(other.m_groups[g]);
+    }
+}
+
+// Reads every row through `handle` into an empty content.
+bool SearchIndex::ReadAll(sqlite3* handle, const std::atomic<bool>* cancel) {
+    for (auto& group : m_groups) {
         group->text.clear();
         group->loading = true;
     }
-
+    // In runs of rows, each its own read: a writer on another connection waits for one run at most.
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(m_db.Handle(), (std::string(kSelect) + " order by FaqId").c_str(), -1, &statement,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(handle, (std::string(kSelect) + " where FaqId > ?1 order by FaqId limit ?2").c_str(), -1,
+                           &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         return false;
     }
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        ReadRow(statement, false, false);
+    sqlite3_int64 after = std::numeric_limits<sqlite3_int64>::min();
+    for (int rows = kRowsPerRead; rows == kRowsPerRead;) {
+        sqlite3_bind_int64(statement, 1, after);
+        sqlite3_bind_int(statement, 2, kRowsPerRead);
+        rows = 0;
+        int rc = SQLITE_ROW;
+        while ((!cancel || !cancel->load(std::memory_order_relaxed)) && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            after = sqlite3_column_int64(statement, kColumnFaqId);
+            ReadRow(statement, false, false);
+            ++rows;
+        }
+        sqlite3_reset(statement);
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(statement);
+            return false;
+        }
     }
     sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) {
-        return false;
-    }
     for (auto& group : m_groups) {
         group->text.append(kPadding, '\0');
         group->text.shrink_to_fit();
@@ -1004,15 +1100,96 @@ bool SearchIndex::Reload() {
         std::rethrow_exception(failure);
     }
     SortOrder();
-    m_loaded = true;
     return true;
+}
+
+bool SearchIndex::Reload() {
+    ClearContent();
+    MarkStart(true);
+    m_loaded = ReadAll(m_db.Handle(), nullptr);
+    return m_loaded;
+}
+
+bool SearchIndex::StartBuild() {
+    // A database without a file of its own (in memory) is read on this thread.
+    const char* file = sqlite3_db_filename(m_db.Handle(), "main");
+    if (!file || !*file) {
+        return Reload();
+    }
+    if (!MarkStart(false)) {
+        return false;  // the database answers until the transaction ends
+    }
+    ClearContent();
+    m_built.reset(new SearchIndex(m_db, Unhooked{}));
+    m_builtOk = false;
+    m_builtDone = false;
+    m_cancel = false;
+    m_builder = std::thread([this, path = std::string(file)] {
+        // A connection of its own, read-only and used by this thread alone, so that the reading
+        // never waits for the program's statements; a writer waits for it only between rows.
+        sqlite3* handle = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+            sqlite3_busy_timeout(handle, 5000);
+            try {
+                m_builtOk = m_built->ReadAll(handle, &m_cancel);
+            } catch (...) {
+                m_builtOk = false;  // out of memory: the searches keep asking the database
+            }
+        }
+        sqlite3_close(handle);
+        m_builtDone.store(true, std::memory_order_release);
+    });
+    return false;
+}
+
+bool SearchIndex::TakeBuilt() {
+    m_builder.join();
+    const bool ok = m_builtOk;
+    if (ok) {
+        SwapContent(*m_built);
+    }
+    m_built.reset();
+    m_loaded = ok;
+    return ok;
+}
+
+bool SearchIndex::InStep(bool wait) {
+    if (m_builder.joinable()) {
+        if (!wait && !m_builtDone.load(std::memory_order_acquire)) {
+            return false;
+        }
+        // A worker that could not read the file leaves it to this thread, as before there were workers.
+        if (!TakeBuilt() && !Reload()) {
+            return false;
+        }
+    }
+    if (CatchUp()) {
+        return true;
+    }
+    return wait ? Reload() : StartBuild();
+}
+
+void SearchIndex::Prepare() {
+    if (!m_db.IsOpen() || m_db.Handle() != m_hooked) {
+        return;
+    }
+    const std::lock_guard<std::mutex> guard(m_lock);
+    InStep(false);
+}
+
+bool SearchIndex::Refresh() {
+    if (!m_db.IsOpen() || m_db.Handle() != m_hooked) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return InStep(true);
 }
 
 bool SearchIndex::RefreshPending(std::vector<long long>& pending) {
     std::sort(pending.begin(), pending.end());
     pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
     if (pending.size() > kMaxRowsToRefresh) {
-        return Reload();
+        return false;
     }
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_db.Handle(), (std::string(kSelect) + " where FaqId = ?1").c_str(), -1, &statement,
@@ -1034,7 +1211,7 @@ bool SearchIndex::RefreshPending(std::vector<long long>& pending) {
             }
         } else {
             sqlite3_finalize(statement);
-            return Reload();
+            return false;
         }
         sqlite3_reset(statement);
     }
@@ -1048,12 +1225,9 @@ bool SearchIndex::RefreshPending(std::vector<long long>& pending) {
     return true;
 }
 
-bool SearchIndex::Sync() {
-    if (!m_loaded) {
-        return Reload();
-    }
-    if (DataVersion() != m_dataVersion) {
-        return Reload();
+bool SearchIndex::CatchUp() {
+    if (!m_loaded || DataVersion() != m_dataVersion) {
+        return false;
     }
     const long long total = TotalChanges();
     std::vector<long long> pending;
@@ -1068,7 +1242,7 @@ bool SearchIndex::Sync() {
     }
     // More changes than rows the hook saw: a whole table was emptied at once.
     if (overflow || total - hooked > m_changesSeen) {
-        return Reload();
+        return false;
     }
     return pending.empty() || RefreshPending(pending);
 }
@@ -1219,7 +1393,7 @@ bool SearchIndex::Find(const std::string& keyword, std::vector<int>& ids) {
         return false;
     }
     const std::lock_guard<std::mutex> guard(m_lock);
-    if (!Sync() || m_unrankable > 0) {
+    if (!InStep(false) || m_unrankable > 0) {
         return false;
     }
     // The statements match '%' || keyword || '%'; a pattern SQLite refuses finds nothing.

@@ -63,6 +63,10 @@ protected:
     SearchIndex* Index() { return GetParam() ? m_repo.Index() : nullptr; }
 
     std::vector<int> Find(const std::wstring& keyword) {
+        // The index answers once it has read what changed (a worker may still be reading).
+        if (Index()) {
+            EXPECT_TRUE(Index()->Refresh());
+        }
         FaqSearch search(&m_db, Index());
         search.Search(keyword);
         std::vector<int> ids;
@@ -122,6 +126,9 @@ TEST_P(SearchTest, AnswersAreTreeNodesOrRecordsOfTheirRows) {
     const int kept = Add(L"客服一");
     const int deleted = Add(L"客服二");
     qvtest::ExecSql(m_path, "insert into T_Faq_Info (FaqId, Name, ShortPyInfo) values (900, '外部', 'kfwb')");
+    if (Index()) {
+        ASSERT_TRUE(Index()->Refresh());
+    }
     FaqSearch search(&m_db, Index());
     search.Search(L"kf");
     ASSERT_EQ(search.AnswerIds(), (std::vector<int>{kept, deleted, 900}));
