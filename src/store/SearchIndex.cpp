@@ -1111,11 +1111,6 @@ bool SearchIndex::Reload() {
 }
 
 bool SearchIndex::StartBuild() {
-    // A database without a file of its own (in memory) is read on this thread.
-    const char* file = sqlite3_db_filename(m_db.Handle(), "main");
-    if (!file || !*file) {
-        return Reload();
-    }
     if (!MarkStart(false)) {
         return false;  // the database answers until the transaction ends
     }
@@ -1124,19 +1119,15 @@ bool SearchIndex::StartBuild() {
     m_builtOk = false;
     m_builtDone = false;
     m_cancel = false;
-    m_builder = std::thread([this, path = std::string(file)] {
-        // A connection of its own, read-only and used by this thread alone, so that the reading
-        // never waits for the program's statements; a writer waits for it only between rows.
-        sqlite3* handle = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
-            sqlite3_busy_timeout(handle, 5000);
-            try {
-                m_builtOk = m_built->ReadAll(handle, &m_cancel);
-            } catch (...) {
-                m_builtOk = false;  // out of memory: the searches keep asking the database
-            }
+    // The worker reads through the program's own connection (serialised: the program's statements
+    // wait for one row at most), so that it sees every row this connection wrote, and a write of this
+    // connection never waits for a lock the reading holds.
+    m_builder = std::thread([this, handle = m_db.Handle()] {
+        try {
+            m_builtOk = m_built->ReadAll(handle, &m_cancel);
+        } catch (...) {
+            m_builtOk = false;  // out of memory: the searches keep asking the database
         }
-        sqlite3_close(handle);
         m_builtDone.store(true, std::memory_order_release);
     });
     return false;

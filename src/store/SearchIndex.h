@@ -49,7 +49,7 @@ public:
     // Every row written on the connection is noted by the connection's update hook (whoever wrote
     // it), and only those rows are read again before the next search. A change the hook cannot
     // see (another connection, emptying a whole table) or too many rows to read one by one make the
-    // index read every row again, on a worker with a connection of its own.
+    // index read every row again, on a worker.
     void RowWritten(const char* database, const char* table, long long rowId);
 
     struct Group;
@@ -73,7 +73,7 @@ private:
     // Reads the rows written since the index was last in step; false when every row must be read.
     bool CatchUp();
     // Notes where the connection stands, as the start of reading every row; false (nothing noted)
-    // while the connection is inside a transaction that another connection cannot see.
+    // while the connection is inside a transaction, which may yet be rolled back unseen.
     bool MarkStart(bool insideTransactionToo);
     bool StartBuild();
     // Waits for the worker and takes what it read.
