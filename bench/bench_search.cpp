@@ -169,24 +169,44 @@ void BM_SearchDuringBuild(benchmark::State& state) {
     }
 }
 
+// Loading the tree: into an empty repository, as at start (path 0), or again over the tree loaded
+// before, which is freed first (path 1).
 void BM_LoadKnowledgeBase(benchmark::State& state) {
     const int answers = static_cast<int>(state.range(0));
+    const bool again = state.range(1) == 1;
     OpenBase& base = Base(answers);
     {
-        // The memory of one loaded tree, measured once in a fresh repository.
+        // The memory of one loaded tree, measured once in a fresh repository: what the process
+        // holds once the index's worker is done, less the index.
         FaqRepository fresh(base.login);
         fresh.SetDatabase(&base.db);
-        const std::size_t residentBefore = platform::ResidentBytes();
         const double heapBefore = HeapMegabytes();
         fresh.LoadKnowledgeBase();
-        fresh.Index()->Refresh();  // the tree alone: the index's worker has finished
-        state.counters["resident_MB"] = Megabytes(platform::ResidentBytes() - residentBefore);
-        state.counters["heap_MB"] = HeapMegabytes() - heapBefore;
+        fresh.Index()->Refresh();
+        state.counters["heap_MB"] = HeapMegabytes() - heapBefore - Megabytes(fresh.Index()->MemoryBytes());
         state.counters["answers"] = static_cast<double>(fresh.Answers().size());
     }
+    std::unique_ptr<FaqRepository> repository;
     for (auto _ : state) {
-        base.repository.LoadKnowledgeBase();
+        if (!again) {
+            state.PauseTiming();
+            repository = std::make_unique<FaqRepository>(base.login);
+            repository->SetDatabase(&base.db);
+            state.ResumeTiming();
+        } else if (!repository) {
+            repository = std::make_unique<FaqRepository>(base.login);
+            repository->SetDatabase(&base.db);
+            repository->LoadKnowledgeBase();
+            repository->Index()->Refresh();  // the index's worker is done before the timing starts
+        }
+        repository->LoadKnowledgeBase();
+        if (!again) {
+            state.PauseTiming();
+            repository.reset();
+            state.ResumeTiming();
+        }
     }
+    state.SetLabel(again ? "again" : "at start");
 }
 
 // What the program does at start with a large knowledge base, in a process of its own: open the
@@ -248,7 +268,10 @@ void BM_PeakLoadAndSearch(benchmark::State& state) {
 }
 
 // Loading first: the memory figure is most meaningful before searches have grown the heap.
-BENCHMARK(BM_LoadKnowledgeBase)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadKnowledgeBase)
+    ->ArgsProduct({{10000, 100000}, {0, 1}})
+    ->ArgNames({"answers", "path"})
+    ->Unit(benchmark::kMillisecond);
 // The build posts on two threads: the CPU time is the whole process's.
 BENCHMARK(BM_SearchIndexBuild)
     ->ArgsProduct({{10000, 100000}, {0, 1}})

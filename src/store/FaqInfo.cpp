@@ -69,10 +69,10 @@ std::unique_ptr<FaqInfo> AnswerFromRow(sqlw::SQLiteStatement& row) {
     node->kind = FaqKind::Answer;
     node->id = row.ColumnIntegerAt(0);
     node->serverId = row.ColumnIntegerAt(1);
-    node->parentId = row.ColumnIntegerAt(2);
+    node->parentId = row.ColumnIntegerAt(kAnswerParentIdColumn);
     node->name = WideFromStored(row.ColumnTextAt(3));
     node->question = WideFromStored(row.ColumnTextAt(4));
-    node->showOrder = row.ColumnIntegerAt(5);
+    node->showOrder = row.ColumnIntegerAt(kAnswerShowOrderColumn);
     node->important = row.ColumnIntegerAt(6);
     node->type = row.ColumnIntegerAt(7);
     node->image = WideFromStored(row.ColumnTextAt(8));

@@ -336,8 +336,7 @@ TEST_F(SearchIndexRebuildTest, WritesLandingWhileEveryRowIsReadAgainAreKept) {
     const std::vector<std::wstring> keywords = {L"kf", L"退款", L"kfxc", L"改过"};
     bool sawWorkerRunning = false;
     for (int round = 0; round < 2; ++round) {
-        // Another connection's write (it would meet the worker's read without a wait for locks):
-        // the index cannot know which rows changed.
+        // Another connection's write: the index cannot know which rows changed.
         ASSERT_TRUE(index.Refresh());
         qvtest::ExecSql(m_path, "update T_Faq_Info set sendcount = sendcount + 3 where FaqId % 50 = " +
                                     std::to_string(round));
