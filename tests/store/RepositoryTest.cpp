@@ -251,6 +251,7 @@ TEST(FaqInfoText, StoredTextReadsAsFromUtf8) {
                                  "\xED\xA0\x80 surrogate",
                                  "\xC1\xA1 overlong",
                                  "\xE0\x80\xAF overlong",
+                                 "\xE0\xA0\x80\xED\x9F\xBF\xEF\xBC\x8C edges of three bytes",
                                  "\xE6\xAC\xBE\x80 extra",
                                  "cut \xE6\xAC",
                                  "\xFF",
