@@ -53,9 +53,18 @@ constexpr std::size_t kMaxPendingRows = 1 << 18;
 
 using Bitmap = std::vector<std::uint64_t>;
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bitmaps are read a half word at a time");
+
+// A slot's bit read from the 32-bit half of its word (the words are little-endian), so that the
+// 32-bit build shifts one register rather than a pair.
+unsigned BitAt(const Bitmap& bits, std::uint32_t slot) {
+    std::uint32_t half = 0;
+    std::memcpy(&half, reinterpret_cast<const char*>(bits.data()) + (slot >> 5) * sizeof half, sizeof half);
+    return (half >> (slot & 31)) & 1;
+}
+
 bool TestBit(const Bitmap& bits, std::uint32_t slot) {
-    const std::size_t word = slot >> 6;
-    return word < bits.size() && ((bits[word] >> (slot & 63)) & 1) != 0;
+    return (slot >> 6) < bits.size() && BitAt(bits, slot) != 0;
 }
 
 void SetBit(Bitmap& bits, std::uint32_t slot) {
@@ -196,17 +205,25 @@ bool LikeMatch(const std::vector<std::uint32_t>& pattern, const unsigned char* t
     return p == pattern.size();
 }
 
-// Whether `size` bytes at `text` contain the needle (two bytes or more). The bytes after the text
-// may be read, never used: the buffer has kPadding bytes after its last text.
-bool ContainsPlain(const char* text, std::size_t size, const std::string& needle) {
-    const std::size_t m = needle.size();
+// A keyword looked for in texts (two bytes or more), with the two of its positions whose bytes are
+// rarest in those texts: the finders look for places where both match before comparing the rest.
+struct Needle {
+    const std::string& bytes;
+    std::size_t first;
+    std::size_t second;  // above `first`
+};
+
+// Whether `size` bytes at `text` contain the needle. The bytes after the text may be read, never
+// used: the buffer has kPadding bytes after its last text.
+bool ContainsPlain(const char* text, std::size_t size, const Needle& needle) {
+    const std::size_t m = needle.bytes.size();
     for (std::size_t i = 0; i + m <= size; ++i) {
-        const void* at = std::memchr(text + i, needle[0], size - m - i + 1);
+        const void* at = std::memchr(text + i, needle.bytes[0], size - m - i + 1);
         if (!at) {
             return false;
         }
         i = static_cast<std::size_t>(static_cast<const char*>(at) - text);
-        if (std::memcmp(text + i, needle.data(), m) == 0) {
+        if (std::memcmp(text + i, needle.bytes.data(), m) == 0) {
             return true;
         }
     }
@@ -216,12 +233,12 @@ bool ContainsPlain(const char* text, std::size_t size, const std::string& needle
 #if defined(__SSE2__) || defined(__x86_64__) || defined(__i386__)
 #define QV_SIMD_FIND 1
 
-// Positions whose first and last bytes both match are the candidates, a vector's width at a time;
+// Positions whose two chosen bytes both match are the candidates, a vector's width at a time;
 // `mask` bit i stands for position `i` + i.
-inline bool CheckCandidates(const char* text, const std::string& needle, std::size_t i, std::uint32_t mask) {
+inline bool CheckCandidates(const char* text, const Needle& needle, std::size_t i, std::uint32_t mask) {
     while (mask != 0) {
         const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-        if (std::memcmp(text + at + 1, needle.data() + 1, needle.size() - 2) == 0) {
+        if (std::memcmp(text + at, needle.bytes.data(), needle.bytes.size()) == 0) {
             return true;
         }
         mask &= mask - 1;
@@ -235,18 +252,18 @@ inline std::uint32_t InRange(std::size_t i, std::size_t lastStart, std::size_t w
                                      : ~std::uint32_t{0};
 }
 
-__attribute__((target("sse2"))) bool ContainsSse2(const char* text, std::size_t size, const std::string& needle) {
-    const std::size_t m = needle.size();
+__attribute__((target("sse2"))) bool ContainsSse2(const char* text, std::size_t size, const Needle& needle) {
+    const std::size_t m = needle.bytes.size();
     if (size < m) {
         return false;
     }
     const std::size_t lastStart = size - m;
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[m - 1]);
+    const __m128i first = _mm_set1_epi8(needle.bytes[needle.first]);
+    const __m128i second = _mm_set1_epi8(needle.bytes[needle.second]);
     for (std::size_t i = 0; i <= lastStart; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m - 1));
-        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + needle.first));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + needle.second));
+        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
         if (mask != 0 && CheckCandidates(text, needle, i, mask & InRange(i, lastStart, 16))) {
             return true;
         }
@@ -254,19 +271,19 @@ __attribute__((target("sse2"))) bool ContainsSse2(const char* text, std::size_t 
     return false;
 }
 
-__attribute__((target("avx2"))) bool ContainsAvx2(const char* text, std::size_t size, const std::string& needle) {
-    const std::size_t m = needle.size();
+__attribute__((target("avx2"))) bool ContainsAvx2(const char* text, std::size_t size, const Needle& needle) {
+    const std::size_t m = needle.bytes.size();
     if (size < m) {
         return false;
     }
     const std::size_t lastStart = size - m;
-    const __m256i first = _mm256_set1_epi8(needle[0]);
-    const __m256i last = _mm256_set1_epi8(needle[m - 1]);
+    const __m256i first = _mm256_set1_epi8(needle.bytes[needle.first]);
+    const __m256i second = _mm256_set1_epi8(needle.bytes[needle.second]);
     for (std::size_t i = 0; i <= lastStart; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m - 1));
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + needle.first));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + needle.second));
         const auto mask = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, second))));
         if (mask != 0 && CheckCandidates(text, needle, i, mask & InRange(i, lastStart, 32))) {
             return true;
         }
@@ -275,7 +292,7 @@ __attribute__((target("avx2"))) bool ContainsAvx2(const char* text, std::size_t 
 }
 #endif
 
-using ContainsFunction = bool (*)(const char*, std::size_t, const std::string&);
+using ContainsFunction = bool (*)(const char*, std::size_t, const Needle&);
 
 // The widest finder the processor runs.
 ContainsFunction PickContains() {
@@ -604,6 +621,7 @@ struct SearchIndex::Group {
     std::vector<bool> irregular;        // by slot
     std::set<std::uint32_t> irregularSlots;
     std::size_t garbage = 0;            // bytes of text no row uses any more
+    std::uint32_t byteCount[256] = {};  // how often each byte occurs, as of the last reading of every row
     Postings postings;
 
     // While every row is read the padding is left off, so that texts are only appended.
@@ -672,6 +690,32 @@ struct SearchIndex::Group {
         garbage += length[slot];
         length[slot] = 0;
         irregular[slot] = false;
+    }
+
+    void CountBytes() {
+        std::fill(std::begin(byteCount), std::end(byteCount), 0);
+        for (const char byte : text) {
+            ++byteCount[static_cast<unsigned char>(byte)];
+        }
+    }
+
+    // The keyword with the two of its positions whose bytes are rarest in these texts.
+    Needle Choose(const std::string& keyword) const {
+        std::size_t rarest = 0;
+        std::size_t next = 1;
+        const auto count = [&](std::size_t at) { return byteCount[static_cast<unsigned char>(keyword[at])]; };
+        if (count(next) < count(rarest)) {
+            std::swap(rarest, next);
+        }
+        for (std::size_t at = 2; at < keyword.size(); ++at) {
+            if (count(at) < count(rarest)) {
+                next = rarest;
+                rarest = at;
+            } else if (count(at) < count(next)) {
+                next = at;
+            }
+        }
+        return Needle{keyword, std::min(rarest, next), std::max(rarest, next)};
     }
 
     // Stores a row's new text; false when it is the text already stored.
@@ -1075,6 +1119,7 @@ bool SearchIndex::ReadAll(sqlite3* handle, const std::atomic<bool>* cancel) {
         group->text.append(kPadding, '\0');
         group->text.shrink_to_fit();
         group->loading = false;
+        group->CountBytes();
     }
     // The groups share nothing: the reply text and the question are posted on a second thread
     // while this one posts the pinyin, which halves the wait on a machine with two cores.
@@ -1284,6 +1329,7 @@ void SearchIndex::MatchFast(const std::string& keyword, Bitmap (&hits)[2]) const
                 });
                 lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
                 FilterCandidates(lists, bits, hits[kQuestionPart], candidates);
+                const Needle needle = group.Choose(keyword);
                 // The texts are read from memory ahead of their turn, several at once.
                 const std::size_t ahead = 16;
                 for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -1295,7 +1341,7 @@ void SearchIndex::MatchFast(const std::string& keyword, Bitmap (&hits)[2]) const
                         }
                     }
                     const std::uint32_t slot = candidates[i];
-                    if (Contains(group.Segment(slot), group.length[slot], keyword)) {
+                    if (Contains(group.Segment(slot), group.length[slot], needle)) {
                         SetBit(bits, slot);
                     }
                 }
@@ -1373,7 +1419,7 @@ void SearchIndex::Emit(Bitmap (&hits)[2], std::vector<int>& ids) const {
         for (std::size_t i = 0; i < m_order.size(); ++i) {
             const std::uint32_t slot = m_order[i];
             ids[out] = m_orderFaqId[i];
-            out += (found[slot >> 6] >> (slot & 63)) & 1;
+            out += BitAt(found, slot);
         }
     }
     ids.pop_back();
