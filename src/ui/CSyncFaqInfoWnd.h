@@ -15,7 +15,6 @@ class CAppContext;
 
 namespace uikit {
 class Button;
-class Control;
 class Label;
 class List;
 class Option;
@@ -32,7 +31,6 @@ public:
     void SetForceDownload(bool force) { m_options.force = force; }
     // Before Create: empty the local knowledge base before downloading.
     void SetClearLocal(bool clear) { m_options.clearLocal = clear; }
-    bool IsFirstUpload() const { return m_firstUpload; }
     // What the finished run achieved (read after the window has closed).
     const net::SyncResult& Result() const { return m_result; }
 
@@ -75,6 +73,7 @@ private:
     // Touched by the worker only: the steps are carried to the window in the messages it posts.
     int m_stepsTotal = 0;
     int m_stepsDone = 0;
+    bool m_finished = false;
     std::thread m_worker;
 };
 
