@@ -5,6 +5,7 @@
 #include "chat/ChatDetection.h"
 #include "chat/ChatDocking.h"
 #include "chat/ReplyDelivery.h"
+#include "platform/DpiScale.h"
 #include "platform/MessageBox.h"
 #include "platform/MessageIds.h"
 #include "platform/Message.h"
@@ -823,7 +824,8 @@ void CFaqSortWnd::DockBeside(NativeWnd chatWnd) {
         return;
     }
     const int kind = m_app.m_chat.current ? m_app.m_chat.current->kind : 0;
-    const platform::Rect target = PanelRect(platform::WindowRect(chatWnd), kind, m_expanded, m_app.m_faqAttachRight);
+    const platform::Rect target =
+        PanelRect(platform::WindowRect(chatWnd), kind, m_expanded, m_app.m_faqAttachRight, platform::ScreenScale());
     const platform::Rect before = platform::WindowRect(self);
 
     const NativeWnd foreground = platform::GetForegroundWindow();

@@ -131,6 +131,12 @@ TEST(PanelDockingTest, RectangleFollowsTheChatClientsKind) {
         EXPECT_EQ(ui::PanelRect(chat, c.kind, c.expanded, c.attachRight), c.expected)
             << "kind " << c.kind << (c.expanded ? " expanded" : " collapsed") << (c.attachRight ? " right" : " left");
     }
+    // On a 150 % screen the panel is 450 wide and the tab 113 x 45; where they stand follows the
+    // chat window as before.
+    const platform::DpiScale scale(144);
+    EXPECT_EQ(ui::PanelRect(chat, chat::kKindWeChat, true, true, scale), (Rect{700, 100, 1150, 601}));
+    EXPECT_EQ(ui::PanelRect(chat, chat::kKindWeChat, true, false, scale), (Rect{-350, 100, 100, 601}));
+    EXPECT_EQ(ui::PanelRect(chat, chat::kKindWeChat, false, true, scale), (Rect{426, 168, 539, 213}));
 }
 
 TEST(FaqChangeReactionTest, EveryWindowFollowsEachChangeAsTheTableSays) {

@@ -20,7 +20,8 @@ KindOffsets OffsetsFor(int kind) {
 
 }  // namespace
 
-platform::Rect PanelRect(const platform::Rect& chat, int kind, bool expanded, bool attachRight) {
+platform::Rect PanelRect(const platform::Rect& chat, int kind, bool expanded, bool attachRight,
+                         const platform::DpiScale& scale) {
     if (!expanded) {
         int left = chat.right - 274;
         int top = chat.top + (kind == chat::kKindWangwangWeb ? 45 : 68);
@@ -28,14 +29,15 @@ platform::Rect PanelRect(const platform::Rect& chat, int kind, bool expanded, bo
             left = chat.right - 85;
             top = chat.top + 28;
         }
-        return {left, top, left + kCollapsedWidth, top + kCollapsedHeight};
+        return {left, top, left + scale.Scale(kCollapsedWidth), top + scale.Scale(kCollapsedHeight)};
     }
     const KindOffsets offsets = OffsetsFor(kind);
     int height = chat.Height() - 11;
     if (kind == chat::kKindWeChat) height += 12;
     const int top = chat.top - offsets.shift;
-    const int left = attachRight ? chat.right - offsets.inset : chat.left - kPanelWidth + offsets.inset;
-    return {left, top, left + kPanelWidth, top + height};
+    const int width = scale.Scale(kPanelWidth);
+    const int left = attachRight ? chat.right - offsets.inset : chat.left - width + offsets.inset;
+    return {left, top, left + width, top + height};
 }
 
 }  // namespace ui
