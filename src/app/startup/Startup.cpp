@@ -14,6 +14,7 @@
 #include "ui/CLoginWnd.h"
 #include "ui/CMainWnd.h"
 #include "ui/CSyncProgressWnd.h"
+#include "ui/FaqEditors.h"
 #include "ui/WindowSeams.h"
 
 #include <memory>
@@ -37,10 +38,18 @@ public:
         seams.showLogin = [&app](platform::NativeWnd owner, bool autoLogin) {
             return ShowLoginWindow(app, owner, autoLogin);
         };
+        seams.knowledgeBaseCommand = [&app](ui::CFaqSortWnd& window, std::uint32_t command) {
+            ui::RunFaqEditorCommand(app, window, command);
+        };
+        seams.openNewAnswer = [&app](platform::NativeWnd owner, int categoryId) {
+            ui::OpenNewAnswerEditor(app, owner, categoryId);
+        };
     }
     ~RunSeams() {
         ui::Seams().runSync = nullptr;
         ui::Seams().showLogin = nullptr;
+        ui::Seams().knowledgeBaseCommand = nullptr;
+        ui::Seams().openNewAnswer = nullptr;
     }
     RunSeams(const RunSeams&) = delete;
     RunSeams& operator=(const RunSeams&) = delete;

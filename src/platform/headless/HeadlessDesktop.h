@@ -9,6 +9,7 @@
 #include "platform/TrayIcon.h"
 #include "platform/Types.h"
 #include "platform/WebView.h"
+#include "platform/headless/HeadlessFileDialog.h"
 #include "platform/headless/HeadlessMessageBox.h"
 
 #include <chrono>
