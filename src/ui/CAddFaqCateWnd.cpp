@@ -6,10 +6,12 @@
 #include "platform/MessageBox.h"
 #include "store/FaqInfo.h"
 #include "ui/BindControl.h"
+#include "ui/ProgressSender.h"
 #include "ui/models/FaqEditorRules.h"
 #include "uikit/Button.h"
 #include "uikit/Combo.h"
 #include "uikit/Edit.h"
+#include "uikit/Label.h"
 
 namespace ui {
 namespace {
@@ -54,6 +56,7 @@ void CAddFaqCateWnd::InitWindow() {
     m_saveBtn = BindControl<uikit::Button>(*this, cls, L"saveFaqCatebtn");
     m_cancelBtn = BindControl<uikit::Button>(*this, cls, L"cancelFaqCatebtn");
 
+    if (auto* title = Find<uikit::Label>(L"catetitle")) title->SetText(m_newMode ? L"新建分类" : L"修改分类");
     const CategoryEditorState state =
         InitialCategoryState(m_newMode, m_type, {m_app.m_login.loggedIn, m_app.m_login.admin});
     if (m_typeCombo) {
@@ -74,7 +77,13 @@ void CAddFaqCateWnd::InitWindow() {
 }
 
 void CAddFaqCateWnd::Notify(uikit::Notification& n) {
-    if (n.type != uikit::kNotifyClick || !n.sender) return;
+    if (!n.sender) return;
+    // Enter in the name saves, as the save button does.
+    if (n.type == uikit::kNotifyReturn && n.sender == m_nameEdit) {
+        Save();
+        return;
+    }
+    if (n.type != uikit::kNotifyClick) return;
     if (n.sender == m_saveBtn) {
         Save();
     } else if (n.sender == m_cancelBtn) {
@@ -135,7 +144,8 @@ void CAddFaqCateWnd::SaveNew(const std::wstring& name, int type) {
     // in the edit for another try.
     FaqInfo* category = m_app.m_repository.AddCategory(values);
     if (!category) return;
-    const net::ChangeReply reply = m_app.m_edits ? m_app.m_edits->AddCategory(*category) : net::ChangeReply();
+    const net::ChangeReply reply =
+        m_app.m_edits ? m_app.m_edits->AddCategory(*category, SendThroughProgressWindow(GetHWND())) : net::ChangeReply();
     if (!AddTaken(reply)) {
         // Local rows follow the server: the category goes again, and the dialog stays with the
         // name so that nothing the agent typed is lost.
@@ -173,10 +183,10 @@ void CAddFaqCateWnd::SaveChanged(const std::wstring& name, int type) {
     bool taken = false;
     if (m_app.m_edits) {
         if (category->serverId < 1) {
-            reply = m_app.m_edits->AddCategory(sent);
+            reply = m_app.m_edits->AddCategory(sent, SendThroughProgressWindow(GetHWND()));
             taken = AddTaken(reply);
         } else {
-            reply = m_app.m_edits->UpdateCategory(sent);
+            reply = m_app.m_edits->UpdateCategory(sent, SendThroughProgressWindow(GetHWND()));
             taken = reply.result == 1;
         }
     }

@@ -3,7 +3,6 @@
 
 #include "app/AppContext.h"
 #include "net/AnswerImages.h"
-#include "net/HttpTransport.h"
 #include "net/LocalFiles.h"
 #include "net/ServerApi.h"
 #include "net/ServerEdits.h"
@@ -15,11 +14,13 @@
 #include "text/Encoding.h"
 #include "text/Md5.h"
 #include "ui/BindControl.h"
+#include "ui/ProgressSender.h"
 #include "ui/models/FaqEditorRules.h"
 #include "uikit/AnimatedImage.h"
 #include "uikit/Button.h"
 #include "uikit/Combo.h"
 #include "uikit/Edit.h"
+#include "uikit/Label.h"
 
 #include <filesystem>
 #include <stdexcept>
@@ -47,13 +48,13 @@ bool IsFile(const std::filesystem::path& path) {
 }
 
 // The upload of a picture, as the answer editor sends it: the common parameters, the picture's
-// checksum and the file part "image". The server's reply text.
-std::string UploadPicture(const net::ServerSession& session, const std::filesystem::path& file,
-                          const std::string& checksum) {
+// checksum and the file part "image", behind the progress window. The server's reply text.
+std::string UploadPicture(platform::NativeWnd owner, const net::ServerSession& session,
+                          const std::filesystem::path& file, const std::string& checksum) {
     net::FieldMap fields;
     net::SplitQueryInto(session.CommonQuery(), fields);
     fields["imgmd5"] = checksum;
-    return net::UploadFileForm(session.Url(net::kImagePath), fields, "image", net::NarrowPath(file));
+    return UploadThroughProgressWindow(owner, session.Url(net::kImagePath), fields, file);
 }
 
 }  // namespace
@@ -96,6 +97,7 @@ void CAddFaqItemWnd::InitWindow() {
     m_saveBtn = BindControl<uikit::Button>(*this, cls, L"saveFaqItembtn");
     m_cancelBtn = BindControl<uikit::Button>(*this, cls, L"cancelFaqItembtn");
 
+    if (auto* title = Find<uikit::Label>(L"itemtitle")) title->SetText(IsNewMode() ? L"新建回复" : L"修改回复");
     FillCategories();
     if (const FaqInfo* answer = m_app.m_repository.FindAnswer(m_answerId)) {
         if (m_answerEdit) m_answerEdit->SetText(answer->name);
@@ -182,7 +184,8 @@ bool CAddFaqItemWnd::PlaceNewImage() {
         return true;
     }
     if (checksum.empty()) return false;
-    const std::wstring serverName = FromAnsi(net::ParseUploadReply(UploadPicture(m_app.m_session, file, checksum)));
+    const std::string reply = UploadPicture(GetHWND(), m_app.m_session, file, checksum);
+    const std::wstring serverName = FromAnsi(net::ParseUploadReply(reply));
     if (serverName.empty()) return false;
     m_image = serverName;
     m_imageMd5 = FromAnsi(checksum);
@@ -246,7 +249,8 @@ void CAddFaqItemWnd::SaveNew(const Entry& entry) {
     FaqInfo* answer = repository.AddAnswer(values);
     if (!answer) return;
     StoreNewImage();
-    const net::ChangeReply reply = m_app.m_edits ? m_app.m_edits->AddAnswer(*answer) : net::ChangeReply();
+    const net::ChangeReply reply =
+        m_app.m_edits ? m_app.m_edits->AddAnswer(*answer, SendThroughProgressWindow(GetHWND())) : net::ChangeReply();
     if (!AddTaken(reply)) {
         // Local rows follow the server: the answer goes again, and the dialog stays with what the
         // agent typed so that nothing of it is lost.
@@ -285,10 +289,10 @@ void CAddFaqItemWnd::SaveChanged(const Entry& entry) {
     bool taken = false;
     if (m_app.m_edits) {
         if (answer->serverId < 1) {
-            reply = m_app.m_edits->AddAnswer(sent);
+            reply = m_app.m_edits->AddAnswer(sent, SendThroughProgressWindow(GetHWND()));
             taken = AddTaken(reply);
         } else {
-            reply = m_app.m_edits->UpdateAnswer(sent);
+            reply = m_app.m_edits->UpdateAnswer(sent, SendThroughProgressWindow(GetHWND()));
             taken = reply.result == 1;
         }
     }

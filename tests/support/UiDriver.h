@@ -78,7 +78,7 @@ public:
     static void AdvanceClock(std::uint32_t ms);
     // Runs every posted message and due timer.
     static void RunPosted();
-    // When a visible window of that class exists and the running loop is idle, `action` gets a
+    // When a visible, enabled window of that class exists and the running loop is idle, `action` gets a
     // driver for it (the way to act inside modal windows).
     static void WhenWindowAppears(const std::wstring& className, const std::string& description,
                                   const std::function<void(UiDriver&)>& action);
