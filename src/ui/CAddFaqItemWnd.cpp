@@ -7,13 +7,14 @@
 #include "net/ServerApi.h"
 #include "net/ServerEdits.h"
 #include "platform/FileDialog.h"
+#include "platform/Message.h"
 #include "platform/MessageBox.h"
-#include "platform/MessageIds.h"
 #include "platform/Window.h"
 #include "store/FaqInfo.h"
 #include "text/Encoding.h"
 #include "text/Md5.h"
 #include "ui/BindControl.h"
+#include "ui/CMenuWnd.h"
 #include "ui/ProgressSender.h"
 #include "ui/models/FaqEditorRules.h"
 #include "uikit/AnimatedImage.h"
@@ -37,7 +38,7 @@ const wchar_t* const kCaption = L"Quorvin";
 const wchar_t* const kItemPadding = L"textpadding=\"3,0,3,0\"";
 // The extension a name typed without one takes, for each pair of the picture filter.
 const std::vector<std::wstring> kImageExtensions = {L"jpg", L"bmp", L"jpg", L"gif", L"png"};
-constexpr platform::MessageId kWmRButtonDown = 0x0204;
+const wchar_t* const kEditMenuSkin = L"SendEditMenu.xml";
 
 // An add is taken when the server accepts it and names the row it made.
 bool AddTaken(const net::ChangeReply& reply) { return reply.result == 1 && reply.serverId > 0; }
@@ -126,7 +127,7 @@ void CAddFaqItemWnd::FillCategories() {
 void CAddFaqItemWnd::Notify(uikit::Notification& n) {
     if (!n.sender) return;
     if (n.type == uikit::kNotifyMenu) {
-        RunMenuCommand(n.sender->UserData());
+        if (n.sender == m_answerEdit) RunMenuCommand(n.sender->UserData());
         return;
     }
     if (n.type != uikit::kNotifyClick) return;
@@ -327,15 +328,12 @@ void CAddFaqItemWnd::SaveChanged(const Entry& entry) {
 
 platform::LResult CAddFaqItemWnd::HandleCustomMessage(platform::MessageId message, platform::WParam,
                                                       platform::LParam lParam, bool& handled) {
+    // The chosen entry of the edit menu (2032) reaches Notify as "menu_msg" through the base window.
     handled = false;
     try {
-        if (message == kWmRButtonDown && m_answerEdit && m_answerEdit->IsShown()) {
+        if (message == platform::kWmRButtonDown && m_answerEdit && m_answerEdit->IsShown()) {
             const platform::Point pt{static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF)};
             if (m_answerEdit->GetRect().Contains({pt.x, pt.y})) OpenEditMenu(platform::ClientToScreen(GetHWND(), pt));
-        } else if (message == platform::kWmMenuChosen) {
-            auto* element = reinterpret_cast<uikit::Control*>(lParam);
-            if (element) element->Notify(uikit::kNotifyMenu);
-            handled = true;
         }
     } catch (const std::exception&) {
         throw std::runtime_error("CFaqSortWnd::HandleMessage");
@@ -343,7 +341,20 @@ platform::LResult CAddFaqItemWnd::HandleCustomMessage(platform::MessageId messag
     return 0;
 }
 
-void CAddFaqItemWnd::OpenEditMenu(platform::Point) {}
+void CAddFaqItemWnd::OpenEditMenu(platform::Point screen) {
+    auto* menu = new CMenuWnd();
+    // The menu reports the chosen entry on the answer edit (a "menu_msg" notification) and deletes
+    // itself when it closes.
+    if (!menu->Init(nullptr, kEditMenuSkin, CMenuWnd::kSourceFile, m_answerEdit, screen.x, screen.y)) {
+        delete menu;
+        return;
+    }
+    const bool selected = m_answerEdit->HasSelection();
+    menu->EnableElement(L"Menu_Cut", selected);
+    menu->EnableElement(L"Menu_Copy", selected);
+    menu->EnableElement(L"Menu_Paste", m_answerEdit->CanPaste());
+    menu->EnableElement(L"Menu_SaveAs", false);
+}
 
 void CAddFaqItemWnd::RunMenuCommand(const std::wstring& name) {
     if (!m_answerEdit) return;

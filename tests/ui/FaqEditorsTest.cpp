@@ -6,6 +6,7 @@
 
 #include "net/AnswerImages.h"
 #include "net/ServerApi.h"
+#include "platform/Clipboard.h"
 #include "platform/MessageBox.h"
 #include "store/FaqInfo.h"
 #include "support/UiDriver.h"
@@ -523,6 +524,56 @@ TEST_F(FaqEditorsFaultTest, AFailedPictureUploadKeepsTheEditorOpenAndWritesNothi
     EXPECT_EQ(LastBox().icon, MsgIcon::Error);
     EXPECT_TRUE(Repo().Answers().empty());
     EXPECT_EQ(Requests(PathOf(net::kAddAnswerPath)), 0);
+}
+
+TEST_F(FaqEditorsTest, TheEditMenuOfTheAnswerTextCutsCopiesPastesAndSelects) {
+    FaqInfo* category = LocalCategory(L"常用");
+    CAddFaqItemWnd editor(App());
+    editor.SetCategory(category->id, kPrivateType);
+    platform::SetClipboardText(L"");
+    UiDriver::WhenWindowAppears(L"AddFaqItemWnd", "edit through the menu", [](UiDriver& ui) {
+        auto& answer = ui.Get<uikit::RichEdit>(L"faqansweredit");
+        ui.Type(L"faqansweredit", L"您好，欢迎光临");
+        // Each command as the agent gives it: a right press in the text, then the entry.
+        auto choose = [&ui](const std::wstring& entry) {
+            ui.RightClick(L"faqansweredit");
+            UiDriver menu = UiDriver::ForWindow(L"MenuWnd");
+            menu.Click(entry);
+            UiDriver::RunPosted();
+        };
+        ui.RightClick(L"faqansweredit");
+        {
+            UiDriver menu = UiDriver::ForWindow(L"MenuWnd");
+            // Nothing selected and nothing to paste: only "select all" is offered.
+            EXPECT_FALSE(menu.Control(L"Menu_Cut").IsEnabled());
+            EXPECT_FALSE(menu.Control(L"Menu_Copy").IsEnabled());
+            EXPECT_FALSE(menu.Control(L"Menu_Paste").IsEnabled());
+            EXPECT_FALSE(menu.Control(L"Menu_SaveAs").IsEnabled());
+            EXPECT_TRUE(menu.Control(L"Menu_SelAll").IsEnabled());
+            menu.Click(L"Menu_SelAll");
+            UiDriver::RunPosted();
+        }
+        EXPECT_EQ(answer.SelectedText(), L"您好，欢迎光临");
+        choose(L"Menu_Copy");
+        EXPECT_EQ(platform::GetClipboardText(), L"您好，欢迎光临");
+        answer.SetSel(0, 3);
+        choose(L"Menu_Cut");
+        EXPECT_EQ(answer.Text(), L"欢迎光临");
+        EXPECT_EQ(platform::GetClipboardText(), L"您好，");
+        answer.SetSel(4, 4);
+        ui.RightClick(L"faqansweredit");
+        {
+            UiDriver menu = UiDriver::ForWindow(L"MenuWnd");
+            EXPECT_FALSE(menu.Control(L"Menu_Copy").IsEnabled());
+            EXPECT_TRUE(menu.Control(L"Menu_Paste").IsEnabled());
+            menu.Click(L"Menu_Paste");
+            UiDriver::RunPosted();
+        }
+        EXPECT_EQ(answer.Text(), L"欢迎光临您好，");
+        ui.Click(L"cancelFaqItembtn");
+    });
+    EXPECT_EQ(editor.RunModal(platform::kNoWindow), 2);
+    EXPECT_TRUE(Repo().Answers().empty());
 }
 
 // --- opened by the knowledge-base window ------------------------------------------------------------
