@@ -15,7 +15,6 @@ class CAppContext;
 
 namespace uikit {
 class Button;
-class Control;
 class Label;
 class List;
 class Option;

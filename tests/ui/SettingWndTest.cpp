@@ -45,6 +45,13 @@ const wchar_t* const kBoxes[] = {L"windowautorun", L"savepassword", L"autologin"
 
 TEST(SettingsRulesTest, ChoiceAppliedToTheContext) {
     CAppContext app;
+    // What the window shows, saved unchanged, changes nothing.
+    app.m_savePassword = app.m_autoLogin = app.m_sendCtrl = true;
+    app.m_sorbBottom = app.m_layoutLeft = app.m_defaultQq = false;
+    ui::ApplyChoice(ui::ChoiceFromContext(app, 0), app);
+    EXPECT_TRUE(app.m_savePassword && app.m_autoLogin && app.m_sendCtrl && app.m_sorbRight && app.m_faqAttachRight);
+    EXPECT_FALSE(app.m_sorbBottom || app.m_layoutLeft || app.m_defaultQq);
+
     ui::SettingsChoice choice;
     choice.savePassword = false;
     choice.autoLogin = true;  // as a skin without "savepassword" could leave it

@@ -286,22 +286,20 @@ TEST_F(ShortCutWndTest, CancellingOrConfirmingWithoutAChangeStoresAndSendsNothin
     EXPECT_TRUE(ServerLines("/answer/quickUpdate").empty());
 }
 
-TEST_F(ShortCutWndTest, ClearingEveryMarkIsStoredAndSentAsAnEmptyList) {
-    App().m_repository.SetShortcutAnswers({m_answers[0], m_answers[9]});
-    UiDriver::WhenWindowAppears(L"ShortCutWnd", "clear both marks", [&](UiDriver& ui) {
+TEST_F(ShortCutWndTest, AnswersNeverUploadedAreMarkedHereButNotNamedToTheServer) {
+    App().m_repository.SetShortcutAnswers({m_answers[0], m_answers[9]});  // the tenth has no server id
+    UiDriver::WhenWindowAppears(L"ShortCutWnd", "clear the uploaded one's mark", [&](UiDriver& ui) {
         auto& wnd = static_cast<CShortCutWnd&>(ui.Skin());
         ExpandAll(ui, ui.Get<uikit::TreeView>(L"faqtreeview"));
         ui.Click(*wnd.AnswerNode(m_answers[0]));
-        ui.Click(*wnd.AnswerNode(m_answers[9]));
         ui.Click(L"okbtn");
     });
     EXPECT_EQ(ShowShortcutRepliesWindow(App(), platform::kNoWindow), 1);
-    EXPECT_TRUE(StoredMarks().empty());
-    EXPECT_TRUE(FrequentIds().empty());
+    EXPECT_EQ(StoredMarks(), std::vector<int>{m_answers[9]});
+    EXPECT_EQ(FrequentIds(), std::vector<int>{m_answers[9]});
     const std::vector<std::string> sent = ServerLines("/answer/quickUpdate");
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_NE(sent[0].find("answerIds="), std::string::npos) << sent[0];
-    EXPECT_EQ(sent[0].find("answerIds=5"), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("answerIds=&"), std::string::npos) << sent[0];
 }
 
 TEST_F(ShortCutWndTest, MarksTheFileRefusesToSetLeaveTheOldOnesEverywhere) {
