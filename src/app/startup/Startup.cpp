@@ -13,6 +13,7 @@
 #include "platform/Window.h"
 #include "ui/CLoginWnd.h"
 #include "ui/CMainWnd.h"
+#include "ui/CRegisterWebWnd.h"
 #include "ui/CSettingWnd.h"
 #include "ui/CShortCutWnd.h"
 #include "ui/CSyncFaqInfoWnd.h"
@@ -41,6 +42,12 @@ public:
         };
         seams.openSettings = [&app](platform::NativeWnd owner) { ShowSettingsWindow(app, owner); };
         seams.openShortcutReplies = [&app](platform::NativeWnd owner) { ShowShortcutRepliesWindow(app, owner); };
+        seams.openWebPage = [&app](platform::NativeWnd owner, const ui::WebPageRequest& page) {
+            ShowWebPage(app, owner, page);
+        };
+        seams.openSignUp = [&app](platform::NativeWnd owner, const ui::WebPageRequest& page) {
+            return ShowSignUpPage(app, owner, page);
+        };
         seams.knowledgeBaseCommand = [&app](ui::CFaqSortWnd& window, std::uint32_t command) {
             ui::RunFaqEditorCommand(app, window, command);
         };
@@ -53,6 +60,8 @@ public:
         ui::Seams().showLogin = nullptr;
         ui::Seams().openSettings = nullptr;
         ui::Seams().openShortcutReplies = nullptr;
+        ui::Seams().openWebPage = nullptr;
+        ui::Seams().openSignUp = nullptr;
         ui::Seams().knowledgeBaseCommand = nullptr;
         ui::Seams().openNewAnswer = nullptr;
     }
