@@ -438,8 +438,8 @@ TEST_F(RegisterWebWndTest, SignUpWithoutANameIsNoSignUp) {
     }
 }
 
-// The program as the agent runs it the first time: the login window's sign-up page signs up and
-// logs in (the reference server knows the account), and the main window then shows the welcome
+// The program as the agent runs it the first time: the login window opens the password reset page
+// in the browser, its sign-up page signs up and logs in (the reference server knows the account), and the main window then shows the welcome
 // page; under every page the real web page window opened by start-up's seams.
 TEST(RegisterWebWndProgramTest, SignUpFromTheLoginWindowThenTheWelcomePage) {
     uitest::UiWorld::Options options;
@@ -451,7 +451,10 @@ TEST(RegisterWebWndProgramTest, SignUpFromTheLoginWindowThenTheWelcomePage) {
     const qvtest::ReferenceAccount& alice = qvtest::ReferenceServer::kAlice;
 
     std::vector<std::wstring> pages;
-    UiDriver::WhenWindowAppears(L"LoginWnd", "sign up", [](UiDriver& login) { login.Click(L"registerbtn"); });
+    UiDriver::WhenWindowAppears(L"LoginWnd", "password reset, then sign up", [](UiDriver& login) {
+        login.Click(L"forgetbtn");
+        login.Click(L"registerbtn");
+    });
     UiDriver::WhenWindowAppears(L"CRegisterWebWnd", "the sign-up page", [&](UiDriver& page) {
         pages.push_back(page.Control(L"windowcaption").Text() + L" " + HeadlessDesktop::WebViews().back().url);
         PageCalls(page.Window(), L"StartLogin", {ScriptValue::Text(FromUtf8(alice.Login())),
@@ -473,6 +476,11 @@ TEST(RegisterWebWndProgramTest, SignUpFromTheLoginWindowThenTheWelcomePage) {
     EXPECT_EQ(HeadlessDesktop::PendingActions(), 0u);
     EXPECT_EQ(pages, (std::vector<std::wstring>{L"用户注册 " + serverBase + L"/user/showCreateCompany/",
                                                 L"欢迎您 " + serverBase + L"/welcome/"}));
+    // The password reset page is the system browser's.
+    const auto shell = ShellOpenLog();
+    ASSERT_EQ(shell.size(), 1u);
+    EXPECT_EQ(shell[0].file, serverBase + L"/pwd/");
+    EXPECT_EQ(shell[0].verb, L"Open");
     EXPECT_EQ(welcomeRect.Width(), 600);
     EXPECT_EQ(welcomeRect.Height(), 650);
     EXPECT_TRUE(MessageBoxLog().empty());
