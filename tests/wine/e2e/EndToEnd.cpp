@@ -327,7 +327,10 @@ bool MoveMouse(POINT at) {
 
 bool Click(POINT at) {
     if (!MoveMouse(at)) return false;
-    std::vector<INPUT> inputs{MouseInput(MOUSEEVENTF_LEFTDOWN, at), MouseInput(MOUSEEVENTF_LEFTUP, at)};
+    // The button events carry the place too: under Wine a press without it may land where the
+    // pointer was before the last move.
+    std::vector<INPUT> inputs{MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN, at),
+                              MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP, at)};
     SendInputs(inputs);
     return true;
 }
@@ -338,8 +341,6 @@ bool ClickUntil(POINT at, const std::function<bool()>& done) {
     constexpr int kAttempts = 3;
     constexpr int kPollsPerAttempt = 60;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        // The pointer arrives from elsewhere, as a hand moves it.
-        MoveMouse(POINT{at.x - 30, at.y - 30});
         if (Click(at) && WaitUntil(done, kPollsPerAttempt)) return true;
     }
     return false;
