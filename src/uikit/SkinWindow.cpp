@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Input.h"
 #include "platform/Message.h"
+#include "platform/MessageIds.h"
 #include "platform/MessageLoop.h"
 #include "platform/Screen.h"
 #include "platform/Timer.h"
@@ -85,7 +86,7 @@ platform::NativeWnd SkinWindow::Create(platform::NativeWnd parent, const std::ws
                                        std::uint32_t exStyle, const platform::Rect& rect) {
     m_skinError.clear();
     SkinBuilder builder(m_host, this);
-    m_skin = builder.BuildFromFile(SkinPath());
+    m_skin = BuildSkin(builder);
     if (!m_skin.Ok()) {
         m_skinError = m_skin.error;
         return platform::kNoWindow;
@@ -197,6 +198,15 @@ void SkinWindow::KeyDown(int key) {
     m_host.KeyDown(key, mods);
 }
 
+void SkinWindow::MenuChosen(platform::LParam lParam) {
+    // The number came through the message queue: it is only trusted as a control of this window.
+    Control* chosen = nullptr;
+    m_host.ForEachControl([&](Control& c) {
+        if (reinterpret_cast<platform::LParam>(&c) == lParam) chosen = &c;
+    });
+    if (chosen) chosen->Notify(kNotifyMenu, 0, 0, chosen->UserData());
+}
+
 bool SkinWindow::PressDefaultButton() {
     if (m_defaultButton.empty()) return false;
     auto* edit = dynamic_cast<Edit*>(m_host.Focus());
@@ -257,6 +267,9 @@ platform::LResult SkinWindow::HandleMessage(platform::MessageId message, platfor
         return 0;
     case platform::kWmPaint:
         if (m_canvas) PaintWindow(m_wnd, m_host, *m_canvas);
+        return 0;
+    case platform::kWmMenuChosen:
+        MenuChosen(lParam);
         return 0;
     case platform::kWmClose:
         m_life->result = static_cast<int>(wParam);

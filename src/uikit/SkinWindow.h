@@ -27,6 +27,10 @@ namespace uikit {
 // alone presses the default button when the window names one (the skin's <Window defaultbutton=
 // "name"> or SetDefaultButton) and it is shown and enabled, unless the focus is in an edit that
 // breaks lines on Enter; otherwise Enter goes to the focused control (an edit raises "return").
+//
+// Pop-up menus: a menu posts platform::kWmMenuChosen to its owner window with the owner control in
+// lParam (the chosen entry's name in that control's user data). The window turns it into a
+// "menu_msg" notification raised by that control, when the control is still in the window.
 class SkinWindow : public ControlFactory {
 public:
     SkinWindow();
@@ -83,6 +87,9 @@ protected:
     virtual std::wstring GetWindowClassName() const = 0;
     virtual std::wstring GetSkinFolder() const { return kDefaultSkinFolder; }
     virtual std::wstring GetSkinFile() const = 0;
+    // Builds the control tree when the window is created; the default reads SkinPath(). A window
+    // whose skin does not come from its own file (a menu written inline) builds it here.
+    virtual SkinResult BuildSkin(SkinBuilder& builder) { return builder.BuildFromFile(SkinPath()); }
     virtual void InitWindow() {}
     virtual void Notify(Notification& notification) { (void)notification; }
     // Set `handled` to keep the message from the default handling.
@@ -104,6 +111,8 @@ private:
                                platform::LParam lParam);
     void AttachTree(platform::NativeWnd wnd);
     void KeyDown(int key);
+    // Raises "menu_msg" on the control `lParam` names, when that control is in this window.
+    void MenuChosen(platform::LParam lParam);
     // Presses the default button; false when there is none to press.
     bool PressDefaultButton();
     static unsigned HeldModifiers();
