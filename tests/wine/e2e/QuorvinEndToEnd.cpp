@@ -165,11 +165,15 @@ TEST(QuorvinStart, ClosingTheLoginWindowEndsTheProgram) {
     ASSERT_TRUE(program.Started()) << "Quorvin.exe did not start";
     HWND login = program.WaitForWindow(L"LoginWnd");
     ASSERT_NE(login, nullptr) << "no visible LoginWnd window: " << program.WindowList();
+    // Centred on the screen, as the program places it right after it appeared.
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+        const RECT rect = e2e::WindowRectOf(login);
+        return std::abs((rect.left + rect.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2) <= 2;
+    })) << "login window at " << e2e::Describe(e2e::WindowRectOf(login));
     const RECT rect = e2e::WindowRectOf(login);
     EXPECT_GT(rect.right - rect.left, 100);
     EXPECT_GT(rect.bottom - rect.top, 100);
-    // Centred on the screen, as the program places it.
-    EXPECT_LE(std::abs((rect.left + rect.right) / 2 - GetSystemMetrics(SM_CXSCREEN) / 2), 2);
+    EXPECT_TRUE(e2e::SaveScreen(L"e2e-start-login.png"));
 
     PostMessageW(login, WM_CLOSE, 0, 0);
     DWORD exitCode = 1;
