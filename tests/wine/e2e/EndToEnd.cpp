@@ -219,7 +219,10 @@ bool Program::LogIn(const std::wstring& pictureName) const {
         SaveScreen(L"e2e-failed-login.png");
         return false;
     }
-    TypeText(Env(L"QV_AGENT"));
+    if (!TypeInto(edits[0], Env(L"QV_AGENT"))) {
+        SaveScreen(L"e2e-failed-login.png");
+        return false;
+    }
     // Enter in the name box moves on to the password box.
     PressKey(VK_RETURN);
     if (!WaitUntil([&] { return FocusedWindow() == edits[1]; })) {
@@ -342,6 +345,30 @@ bool ClickUntil(POINT at, const std::function<bool()>& done) {
     constexpr int kPollsPerAttempt = 60;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (Click(at) && WaitUntil(done, kPollsPerAttempt)) return true;
+    }
+    return false;
+}
+
+// Asked of the window itself: for another process's window GetWindowText gives the caption it was
+// created with, not what was typed into it.
+std::wstring TextOf(HWND wnd) {
+    const LRESULT length = SendMessageW(wnd, WM_GETTEXTLENGTH, 0, 0);
+    std::vector<wchar_t> text(static_cast<size_t>(length > 0 ? length : 0) + 2);
+    SendMessageW(wnd, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
+    return text.data();
+}
+
+bool TypeInto(HWND edit, const std::wstring& text) {
+    // A window that lays itself out right after it appeared may still set its boxes' texts; what
+    // was typed before that is typed again.
+    constexpr int kAttempts = 3;
+    constexpr int kClearKeys = 40;
+    constexpr int kPollsPerAttempt = 40;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        PressKey(VK_END);
+        for (int i = 0; i < kClearKeys; ++i) PressKey(VK_BACK);
+        TypeText(text);
+        if (WaitUntil([&] { return TextOf(edit) == text; }, kPollsPerAttempt)) return true;
     }
     return false;
 }

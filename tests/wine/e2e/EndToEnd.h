@@ -105,6 +105,9 @@ private:
 // Real input, as from the keyboard and the mouse.
 void TypeText(const std::wstring& text);
 void PressKey(WORD virtualKey, bool withCtrl = false);
+// Types `text` into the focused edit window `edit` (emptied first) until the window holds it.
+bool TypeInto(HWND edit, const std::wstring& text);
+std::wstring TextOf(HWND wnd);
 bool MoveMouse(POINT at);
 bool Click(POINT at);
 // Clicks at `at` until `done` holds (a few attempts); true when it held.

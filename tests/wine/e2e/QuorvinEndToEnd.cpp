@@ -77,14 +77,10 @@ bool SearchInBar(const Docked& docked, const std::wstring& keyword) {
         return false;
     }
     // What the send button left in the box goes first.
-    const int left = GetWindowTextLengthW(edit);
-    e2e::PressKey(VK_END);
-    for (int i = 0; i < left; ++i) e2e::PressKey(VK_BACK);
-    if (!e2e::WaitUntil([&] { return GetWindowTextLengthW(edit) == 0; })) {
-        ADD_FAILURE() << "the bar's edit box could not be emptied";
+    if (!e2e::TypeInto(edit, keyword)) {
+        ADD_FAILURE() << "the bar's edit box holds " << e2e::Utf8(e2e::TextOf(edit));
         return false;
     }
-    e2e::TypeText(keyword);
     if (!e2e::WaitUntil([&] { return IsWindowVisible(docked.searchList) && !e2e::IsParked(docked.searchList); })) {
         ADD_FAILURE() << "no search list for " << e2e::Utf8(keyword);
         e2e::SaveScreen(L"e2e-failed-search.png");
@@ -204,11 +200,13 @@ TEST(QuorvinStart, TheAgentLogsInAndTheKnowledgeBaseIsSynchronised) {
     HWND hub = program.WaitForWindow(L"quorvinWnd", false);
     ASSERT_NE(hub, nullptr) << program.WindowList();
     EXPECT_TRUE(e2e::WaitUntil([&] { return !IsWindowVisible(hub); })) << program.WindowList();
-    const Docked docked = DockedWindows(program);
-    for (HWND wnd : {docked.bar, docked.searchList, docked.panel}) {
-        ASSERT_NE(wnd, nullptr) << program.WindowList();
-        EXPECT_TRUE(e2e::IsParked(wnd)) << program.WindowList();
-    }
+    Docked docked;
+    EXPECT_TRUE(e2e::WaitUntil([&] {
+        docked = DockedWindows(program);
+        return docked.bar && docked.searchList && docked.panel && e2e::IsParked(docked.bar) &&
+               e2e::IsParked(docked.searchList) && e2e::IsParked(docked.panel);
+    })) << program.WindowList();
+    ASSERT_NE(docked.bar, nullptr);
     EXPECT_EQ(e2e::WindowRectOf(docked.bar).bottom - e2e::WindowRectOf(docked.bar).top, kBarHeight);
     EXPECT_TRUE(e2e::SaveScreen(L"e2e-startup-3-running.png"));
     // The first run is over: the settings file says so.
@@ -286,12 +284,15 @@ TEST(QuorvinDelivery, EnterPastesTheReplyAndTheSendButtonSendsIt) {
     // WeWork takes its Enter as posted messages.
     FakeChat weWork(L"wework");
     ASSERT_NE(weWork.Window(), nullptr);
+    // Not on top of the WeChat window, so that the bar's place shows which one it follows.
+    ASSERT_TRUE(weWork.MoveTo(180, 140));
     ASSERT_TRUE(weWork.Activate());
     ASSERT_TRUE(WaitForRect(docked.bar, BarUnder(weWork.Rect(), false))) << run.Describe();
     ASSERT_TRUE(SearchInBar(docked, kWaitKeyword)) << run.Describe();
     SendFirstRow(docked, weWork, 2);
     EXPECT_EQ(weWork.Events(2), (std::vector<std::string>{Pasted(kWaitReply), "key Enter (posted)"}));
     EXPECT_EQ(weChat.EventsNow().size(), 3u) << "the reply also reached the window behind";
+    EXPECT_TRUE(e2e::SaveScreen(L"e2e-delivery-3-wework.png"));
 }
 
 TEST(QuorvinDelivery, WithSendCtrlTheSendButtonSendsWithCtrlEnter) {
