@@ -209,6 +209,12 @@ TEST(QuorvinStart, TheAgentLogsInAndTheKnowledgeBaseIsSynchronised) {
     ASSERT_NE(docked.bar, nullptr);
     EXPECT_EQ(e2e::WindowRectOf(docked.bar).bottom - e2e::WindowRectOf(docked.bar).top, kBarHeight);
     EXPECT_TRUE(e2e::SaveScreen(L"e2e-startup-3-running.png"));
+    // The first run greets the agent with the welcome page; the agent closes it.
+    HWND welcome = program.WaitForWindow(L"CRegisterWebWnd");
+    ASSERT_NE(welcome, nullptr) << "no welcome page: " << program.WindowList();
+    EXPECT_TRUE(e2e::SaveScreen(L"e2e-startup-4-welcome.png"));
+    PostMessageW(welcome, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(program.WaitForNoWindow(L"CRegisterWebWnd"));
     // The first run is over: the settings file says so.
     EXPECT_TRUE(e2e::WaitUntil([&] {
         return ReadAll(installation.File(L"conf.dat")).find("firstrun=0") != std::string::npos;
