@@ -13,7 +13,8 @@ test:
 test-win32:
 	bash scripts/win32-test.sh
 
-# Every end-to-end scenario of Quorvin.exe under Wine (pictures in build-win32/test-results/e2e-*.png).
+# The end-to-end scenarios of Quorvin.exe under Wine alone (also part of test-win32); pictures in
+# build-win32/test-results/e2e-*.png.
 test-e2e:
 	bash scripts/win32-e2e.sh
 

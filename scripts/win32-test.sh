@@ -152,13 +152,11 @@ if [ -z "${QV_WIN32_TARGETS:-}" ]; then
     [ -s "$results/gallery.png" ] || { echo "win32-test: the gallery saved no picture" >&2; status=1; }
   fi
 fi
-# The program as installed (scripts/win32-e2e.sh, its own Wine prefix, display and server). The
-# default run takes the scenarios that do not depend on typed and clicked input landing in time
-# under Wine; `make test-e2e` runs them all. In the default run only.
+# The program as installed: every end-to-end scenario (scripts/win32-e2e.sh, with its own Wine
+# prefix, display and server; QV_E2E_FILTER narrows them). In the default run only.
 if [ -z "${QV_WIN32_TARGETS:-}" ]; then
   echo "=== test_quorvin_wine (Wine)"
-  if ! QV_E2E_FILTER="${QV_E2E_FILTER:-QuorvinStart.ClosingTheLoginWindowEndsTheProgram}" \
-       bash "$root/scripts/win32-e2e.sh"; then
+  if ! bash "$root/scripts/win32-e2e.sh"; then
     echo "win32-test: test_quorvin_wine FAILED under Wine" >&2
     status=1
   fi
