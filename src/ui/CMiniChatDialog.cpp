@@ -230,7 +230,8 @@ platform::LResult CMiniChatDialog::HandleCustomMessage(platform::MessageId messa
         ComeToFront();
         return 0;
     }
-    // A command from a child window (lParam) is the search box's change notice, for the skin layer.
+    // Menu commands come without a sender; a control's notice (the edit box's change) names its
+    // window and belongs to the skin layer.
     if (message == platform::kWmCommand && lParam == 0) {
         OnCommand(static_cast<std::uint32_t>(platform::LowWord(wParam)));
         return 0;

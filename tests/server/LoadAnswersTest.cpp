@@ -46,6 +46,7 @@ TEST(LoadAnswers, CategoriesAnswersAndPicturesReachTheCompanysAgents) {
     EXPECT_EQ(pictured.categoryId, list.Categories()[1].id);
     EXPECT_EQ(pictured.question, "退货");
     EXPECT_EQ(pictured.img, Md5Hex(kPicture) + ".png");
+    EXPECT_EQ(pictured.imgMd5, Md5Hex(kPicture));
     const ListedAnswer last = answer("再见");
     EXPECT_EQ(last.categoryId, list.Categories()[0].id);
     EXPECT_EQ(last.question, "");
