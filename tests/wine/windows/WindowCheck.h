@@ -1,0 +1,159 @@
+// Looking at a skinned window in a real window under Wine: what of it is cut off, outside the window
+// or covered by a sibling, and a picture of it saved to QV_RESULTS (or beside the test) for people to
+// look at. For the Windows test programs only; needs GDI+ started by the caller.
+#pragma once
+
+#include "GdiplusSave.h"
+
+#include "text/Encoding.h"
+#include "uikit/Canvas.h"
+#include "uikit/Container.h"
+#include "uikit/Edit.h"
+#include "uikit/SkinWindow.h"
+
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <string>
+#include <vector>
+
+namespace qvtest {
+
+inline std::wstring ResultsDir() {
+    wchar_t buffer[MAX_PATH * 2] = {};
+    const DWORD length = GetEnvironmentVariableW(L"QV_RESULTS", buffer, MAX_PATH * 2);
+    std::wstring dir = length > 0 && length < MAX_PATH * 2 ? std::wstring(buffer) : std::wstring();
+    if (!dir.empty() && dir.back() != L'\\') dir += L'\\';
+    return dir;
+}
+
+// The source tree as Wine's drive Z: shows it.
+inline std::wstring SourceTree() {
+    std::wstring path = L"Z:" + FromUtf8(QV_SOURCE_DIR) + L"/";
+    for (wchar_t& c : path) {
+        if (c == L'/') c = L'\\';
+    }
+    return path;
+}
+
+inline void Pump(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    while (GetTickCount() < end) {
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        Sleep(10);
+    }
+}
+
+inline bool SavePicture(HWND wnd, const std::wstring& path) {
+    RECT rect;
+    GetWindowRect(wnd, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP shot = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, shot);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
+    SelectObject(memory, old);
+    bool ok;
+    {
+        Gdiplus::Bitmap picture(shot, nullptr);
+        ok = SaveGdiplusImage(picture, path, L"image/png");
+    }
+    DeleteObject(shot);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
+
+inline std::string ControlName(const uikit::Control& control) {
+    return ToUtf8(control.Name().empty() ? control.Text() : control.Name());
+}
+
+inline bool HasArea(const uikit::Rect& rect) { return rect.right > rect.left && rect.bottom > rect.top; }
+
+// A control that shows something of its own: a text or other controls.
+inline bool Holds(const uikit::Control& control) {
+    auto* container = dynamic_cast<const uikit::Container*>(&control);
+    return !control.Text().empty() || (container && container->Count() > 0);
+}
+
+// A text that does not fit its control (with its padding): wider than a single line has room for,
+// or, when it wraps, more lines than the control is high. Texts cut with "..." fit any width; edit
+// boxes scroll their text.
+inline std::string TextFault(uikit::SkinWindow& window, const uikit::Control& control) {
+    if (control.Text().empty() || dynamic_cast<const uikit::Container*>(&control) ||
+        dynamic_cast<const uikit::Edit*>(&control)) {
+        return {};
+    }
+    const unsigned style = control.TextStyleFlags();
+    if ((style & uikit::kTextEndEllipsis) != 0) return {};
+    const uikit::Rect& rect = control.GetRect();
+    const uikit::Rect& padding = control.TextPadding();
+    const int width = rect.right - rect.left - padding.left - padding.right;
+    const int height = rect.bottom - rect.top - padding.top - padding.bottom;
+    const uikit::Size needed = window.Host().MeasureText(control.Text(), control.Font());
+    if ((style & uikit::kTextWordBreak) == 0 || (style & uikit::kTextSingleLine) != 0) {
+        if (needed.cx <= width) return {};
+        return "needs " + std::to_string(needed.cx) + " px, has " + std::to_string(width);
+    }
+    // Hanzi break anywhere: the lines a wrapped text takes, with one character's slack per line.
+    const int perLine = width - needed.cy;
+    const int lines = perLine > 0 ? (needed.cx + perLine - 1) / perLine : 1000;
+    if (lines * needed.cy <= height) return {};
+    return "needs " + std::to_string(lines) + " lines of " + std::to_string(needed.cy) + " px, has " +
+           std::to_string(height) + " px";
+}
+
+// Every fault of a shown control and its children: a text that does not fit, a control reaching
+// outside the window's client area, and texts of siblings lying over each other (a control over an
+// empty decoration or an image is the skin's intent).
+inline void CollectFaults(uikit::SkinWindow& window, const uikit::Control& control, const RECT& client,
+                          std::vector<std::string>& faults) {
+    if (!control.IsVisible()) return;
+    const uikit::Rect& rect = control.GetRect();
+    if (rect.right > client.right || rect.bottom > client.bottom || rect.left < 0 || rect.top < 0) {
+        faults.push_back(ControlName(control) + " lies outside the window");
+    }
+    const std::string text = TextFault(window, control);
+    if (!text.empty()) faults.push_back(ControlName(control) + " " + text);
+    auto* container = dynamic_cast<const uikit::Container*>(&control);
+    if (!container) return;
+    for (int i = 0; i < container->Count(); ++i) {
+        for (int j = i + 1; j < container->Count(); ++j) {
+            const uikit::Control& first = *container->ItemAt(i);
+            const uikit::Control& second = *container->ItemAt(j);
+            if (!first.IsVisible() || !second.IsVisible() || !HasArea(first.GetRect()) || !HasArea(second.GetRect())) continue;
+            if (!Holds(first) || !Holds(second) || (first.Text().empty() && second.Text().empty())) continue;
+            const uikit::Rect& a = first.GetRect();
+            const uikit::Rect& b = second.GetRect();
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) {
+                faults.push_back(ControlName(first) + " and " + ControlName(second) + " lie over each other");
+            }
+        }
+    }
+    for (int i = 0; i < container->Count(); ++i) CollectFaults(window, *container->ItemAt(i), client, faults);
+}
+
+// Shows the window, lets it paint, and returns its faults; its picture goes to `picture` in the
+// results folder (a failed save is a fault too).
+inline std::vector<std::string> LookAt(uikit::SkinWindow& window, const std::wstring& picture) {
+    const HWND wnd = reinterpret_cast<HWND>(window.GetHWND());
+    ShowWindow(wnd, SW_SHOWNOACTIVATE);
+    UpdateWindow(wnd);
+    Pump(500);
+    window.Host().EnsureLayout();
+    RECT client;
+    GetClientRect(wnd, &client);
+    std::vector<std::string> faults;
+    CollectFaults(window, *window.Host().Root(), client, faults);
+    if (!SavePicture(wnd, ResultsDir() + picture)) faults.push_back("the picture could not be saved");
+    return faults;
+}
+
+}  // namespace qvtest
