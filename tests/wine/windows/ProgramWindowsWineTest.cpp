@@ -1,8 +1,8 @@
 // The program's windows in real windows under Wine, with the skins of the source tree and a knowledge
 // base of realistic Chinese categories and answers: every text fits its control, nothing lies outside
 // its window, no two texts lie over each other, and a picture of each window is saved to QV_RESULTS
-// (or beside the test) for people to look at.
-#include "windows/WindowCheck.h"
+// (or beside the test) for people to look at. The synchronisation windows have their own test.
+#include "windows/WindowLook.h"
 
 #include "app/AppContext.h"
 #include "app/DataLayer.h"
@@ -16,8 +16,6 @@
 #include "ui/CMenuWnd.h"
 #include "ui/CMiniChatDialog.h"
 #include "ui/CSearchListWnd.h"
-#include "ui/CSyncFaqInfoWnd.h"
-#include "uikit/Progress.h"
 #include "uikit/SkinWindow.h"
 #include "uikit/VirtualList.h"
 
@@ -28,7 +26,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -38,21 +35,6 @@ using qvtest::Pump;
 
 constexpr std::uint32_t kDialogStyle = platform::kWsPopup | platform::kWsVisible | platform::kWsClipSiblings |
                                        platform::kWsClipChildren | platform::kWsCaption | platform::kWsSysMenu;
-
-// A window that only shows a skin: for the windows whose class starts a transfer as soon as it opens.
-class SkinOnlyWnd : public uikit::SkinWindow {
-public:
-    SkinOnlyWnd(std::wstring className, std::wstring skinFile)
-        : m_className(std::move(className)), m_skinFile(std::move(skinFile)) {}
-
-protected:
-    std::wstring GetWindowClassName() const override { return m_className; }
-    std::wstring GetSkinFile() const override { return m_skinFile; }
-
-private:
-    std::wstring m_className;
-    std::wstring m_skinFile;
-};
 
 // Categories and answers as an agent's knowledge base holds them: short and long category names,
 // one-line answers, answers with a question, and long answers of several sentences.
@@ -117,10 +99,6 @@ protected:
         }
     }
 
-    void Look(uikit::SkinWindow& window, const std::wstring& picture) {
-        for (const std::string& fault : qvtest::LookAt(window, picture)) ADD_FAILURE() << ToUtf8(picture) << ": " << fault;
-    }
-
     static inline ULONG_PTR s_gdiplus = 0;
     static inline Gdiplus::GdiplusStartupInput s_input;
     qvtest::TempDir m_dir;
@@ -134,7 +112,7 @@ TEST_F(ProgramWindowsWineTest, LoginWindowWithSavedAccount) {
     window.SetAutoLoginAllowed(false);
     ASSERT_NE(window.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow) << ToUtf8(window.SkinError());
     window.CenterWindow();
-    Look(window, L"login.png");
+    qvtest::LookAt(window, L"login.png");
     window.Close(0);
     Pump(100);
 }
@@ -150,8 +128,8 @@ TEST_F(ProgramWindowsWineTest, BarAndItsSearchListWithAnswersFound) {
     CSearchListWnd& list = bar.SearchList();
     ASSERT_GT(list.ResultCount(), 2);
     list.MoveSelection(uikit::kKeyDown);
-    Look(bar, L"bar.png");
-    Look(list, L"searchlist.png");
+    qvtest::LookAt(bar, L"bar.png");
+    qvtest::LookAt(list, L"searchlist.png");
     bar.Close(0);
     Pump(100);
 }
@@ -171,36 +149,7 @@ TEST_F(ProgramWindowsWineTest, KnowledgeBaseWindowsWithASelectedRow) {
         ASSERT_NE(rows, nullptr);
         ASSERT_GT(rows->RowCount(), 2);
         rows->SelectItem(0, false);
-        Look(window, picture);
-        window.Close(0);
-        Pump(100);
-    }
-}
-
-TEST_F(ProgramWindowsWineTest, SynchronisationWindows) {
-    // The first upload asks about the categories before anything goes out.
-    {
-        CSyncFaqInfoWnd window(m_app, true);
-        ASSERT_NE(window.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow) << ToUtf8(window.SkinError());
-        window.CenterWindow();
-        Look(window, L"sync-first-upload.png");
-        window.Close(0);
-        Pump(100);
-    }
-    // The running synchronisation and a single upload, part done.
-    for (const auto& [className, skin, picture] :
-         {std::tuple{L"SyncFaqInfoWnd", L"SyncFaqInfoWnd.xml", L"sync.png"},
-          std::tuple{L"SyncHttpWnd", L"SyncHttpWnd.xml", L"sync-http.png"}}) {
-        SkinOnlyWnd window(className, skin);
-        ASSERT_NE(window.Create(platform::kNoWindow, L"", kDialogStyle, 0), platform::kNoWindow) << ToUtf8(window.SkinError());
-        window.CenterWindow();
-        if (auto* progress = window.Find<uikit::Progress>(L"progress")) {
-            progress->SetVisible(true);
-            progress->SetRange(0, 100);
-            progress->SetValue(40);
-        }
-        if (auto* loading = window.Find<uikit::Control>(L"loading")) loading->SetVisible(false);
-        Look(window, picture);
+        qvtest::LookAt(window, picture);
         window.Close(0);
         Pump(100);
     }
@@ -219,7 +168,7 @@ TEST_F(ProgramWindowsWineTest, EditMenuOverTheManagementWindow) {
         FAIL() << "SendEditMenu.xml";
     }
     menu->EnableElement(L"Menu_SaveAs", false);
-    Look(*menu, L"edit-menu.png");
+    qvtest::LookAt(*menu, L"edit-menu.png");
     menu->Close(0);
     Pump(100);
     owner.Close(0);

@@ -1,7 +1,7 @@
 // The settings and shortcut replies windows in real windows under Wine, with the skins of the source
 // tree and a small knowledge base: every text fits its control, nothing lies outside the window, and
 // a picture of each is saved to QV_RESULTS (or beside the test) for people to look at.
-#include "windows/WindowCheck.h"
+#include "windows/WindowLook.h"
 
 #include "app/AppContext.h"
 #include "app/DataLayer.h"
@@ -13,17 +13,12 @@
 #include "ui/CShortCutWnd.h"
 #include "uikit/Tree.h"
 
-#include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
-
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
-
-using qvtest::Pump;
 
 class SettingsWindowsWineTest : public ::testing::Test {
 protected:
@@ -62,10 +57,7 @@ protected:
         repository.SetShortcutAnswers({ids[0], ids[2]});
     }
 
-    // Shows the window, checks what is clipped and saves its picture.
-    void Look(uikit::SkinWindow& window, const std::wstring& picture) {
-        for (const std::string& fault : qvtest::LookAt(window, picture)) ADD_FAILURE() << ToUtf8(picture) << ": " << fault;
-    }
+    void Look(uikit::SkinWindow& window, const std::wstring& picture) { qvtest::LookAt(window, picture); }
 
     static inline ULONG_PTR s_gdiplus = 0;
     static inline Gdiplus::GdiplusStartupInput s_input;
@@ -80,7 +72,7 @@ TEST_F(SettingsWindowsWineTest, SettingsWindowShowsEveryControlUnclipped) {
     window.CenterWindow();
     Look(window, L"settings.png");
     window.Close(2);
-    Pump(200);
+    qvtest::Pump(200);
 }
 
 TEST_F(SettingsWindowsWineTest, ShortcutRepliesWindowShowsTheOpenTreeUnclipped) {
@@ -91,7 +83,7 @@ TEST_F(SettingsWindowsWineTest, ShortcutRepliesWindowShowsTheOpenTreeUnclipped) 
     for (uikit::TreeNode* node : window.Tree()->AllNodes()) node->SetExpanded(true);
     Look(window, L"shortcut-replies.png");
     window.Close(2);
-    Pump(200);
+    qvtest::Pump(200);
 }
 
 }  // namespace

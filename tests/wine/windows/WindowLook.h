@@ -1,6 +1,7 @@
-// Looking at a skinned window in a real window under Wine: what of it is cut off, outside the window
-// or covered by a sibling, and a picture of it saved to QV_RESULTS (or beside the test) for people to
-// look at. For the Windows test programs only; needs GDI+ started by the caller.
+// Looking at skinned windows in real windows under Wine: the source tree's skins, a message pump,
+// the check that every text fits its control, nothing lies outside the window and no two texts lie
+// over each other, and a picture of the window saved to QV_RESULTS (or beside the test) for people to
+// look at. Needs GDI+ started.
 #pragma once
 
 #include "GdiplusSave.h"
@@ -12,8 +13,8 @@
 #include "uikit/SkinWindow.h"
 
 #include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -37,7 +38,9 @@ inline std::wstring SourceTree() {
     return path;
 }
 
-inline void Pump(DWORD ms) {
+// Handles this thread's messages for `ms` milliseconds, or until `done` says so.
+template <class Done>
+bool PumpUntil(DWORD ms, Done done) {
     const DWORD end = GetTickCount() + ms;
     while (GetTickCount() < end) {
         MSG msg;
@@ -45,8 +48,14 @@ inline void Pump(DWORD ms) {
             TranslateMessage(&msg);
             DispatchMessageW(&msg);
         }
+        if (done()) return true;
         Sleep(10);
     }
+    return done();
+}
+
+inline void Pump(DWORD ms) {
+    PumpUntil(ms, [] { return false; });
 }
 
 inline bool SavePicture(HWND wnd, const std::wstring& path) {
@@ -111,17 +120,17 @@ inline std::string TextFault(uikit::SkinWindow& window, const uikit::Control& co
 }
 
 // Every fault of a shown control and its children: a text that does not fit, a control reaching
-// outside the window's client area, and texts of siblings lying over each other (a control over an
-// empty decoration or an image is the skin's intent).
-inline void CollectFaults(uikit::SkinWindow& window, const uikit::Control& control, const RECT& client,
-                          std::vector<std::string>& faults) {
+// outside the window's client area, and siblings lying over each other where one of them shows a
+// text (a control over an empty decoration or an image is the skin's intent).
+inline void CollectClipped(uikit::SkinWindow& window, const uikit::Control& control, const RECT& client,
+                           std::vector<std::string>& clipped) {
     if (!control.IsVisible()) return;
     const uikit::Rect& rect = control.GetRect();
     if (rect.right > client.right || rect.bottom > client.bottom || rect.left < 0 || rect.top < 0) {
-        faults.push_back(ControlName(control) + " lies outside the window");
+        clipped.push_back(ControlName(control) + " lies outside the window");
     }
     const std::string text = TextFault(window, control);
-    if (!text.empty()) faults.push_back(ControlName(control) + " " + text);
+    if (!text.empty()) clipped.push_back(ControlName(control) + " " + text);
     auto* container = dynamic_cast<const uikit::Container*>(&control);
     if (!container) return;
     for (int i = 0; i < container->Count(); ++i) {
@@ -133,27 +142,24 @@ inline void CollectFaults(uikit::SkinWindow& window, const uikit::Control& contr
             const uikit::Rect& a = first.GetRect();
             const uikit::Rect& b = second.GetRect();
             if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom) {
-                faults.push_back(ControlName(first) + " and " + ControlName(second) + " lie over each other");
+                clipped.push_back(ControlName(first) + " and " + ControlName(second) + " lie over each other");
             }
         }
     }
-    for (int i = 0; i < container->Count(); ++i) CollectFaults(window, *container->ItemAt(i), client, faults);
+    for (int i = 0; i < container->Count(); ++i) CollectClipped(window, *container->ItemAt(i), client, clipped);
 }
 
-// Shows the window, lets it paint, and returns its faults; its picture goes to `picture` in the
-// results folder (a failed save is a fault too).
-inline std::vector<std::string> LookAt(uikit::SkinWindow& window, const std::wstring& picture) {
-    const HWND wnd = reinterpret_cast<HWND>(window.GetHWND());
-    ShowWindow(wnd, SW_SHOWNOACTIVATE);
-    UpdateWindow(wnd);
-    Pump(500);
+// Shows the window, reports what is clipped as test failures and saves its picture.
+inline void LookAt(uikit::SkinWindow& window, const std::wstring& picture) {
+    ShowWindow(reinterpret_cast<HWND>(window.GetHWND()), SW_SHOW);
+    Pump(800);
     window.Host().EnsureLayout();
     RECT client;
-    GetClientRect(wnd, &client);
-    std::vector<std::string> faults;
-    CollectFaults(window, *window.Host().Root(), client, faults);
-    if (!SavePicture(wnd, ResultsDir() + picture)) faults.push_back("the picture could not be saved");
-    return faults;
+    GetClientRect(reinterpret_cast<HWND>(window.GetHWND()), &client);
+    std::vector<std::string> clipped;
+    CollectClipped(window, *window.Host().Root(), client, clipped);
+    for (const std::string& what : clipped) ADD_FAILURE() << ToUtf8(picture) << ": " << what;
+    EXPECT_TRUE(SavePicture(reinterpret_cast<HWND>(window.GetHWND()), ResultsDir() + picture));
 }
 
 }  // namespace qvtest
