@@ -15,6 +15,7 @@
 #include "ui/CLoginWnd.h"
 #include "ui/CMenuWnd.h"
 #include "ui/CMiniChatDialog.h"
+#include "ui/CRegisterWebWnd.h"
 #include "ui/CSearchListWnd.h"
 #include "uikit/SkinWindow.h"
 #include "uikit/VirtualList.h"
@@ -172,6 +173,20 @@ TEST_F(ProgramWindowsWineTest, EditMenuOverTheManagementWindow) {
     menu->Close(0);
     Pump(100);
     owner.Close(0);
+    Pump(100);
+}
+
+// Without a browser engine (the Windows test run switches Wine's off) the window shows where the
+// page went; a long caption and a long address.
+TEST_F(ProgramWindowsWineTest, WebPageWindowWithALongCaption) {
+    CRegisterWebWnd window(m_app);
+    window.SetUrl(L"http://127.0.0.1:9/help/faq/knowledge-base/first-upload-of-the-local-categories.html?from=quorvin");
+    window.SetCaption(L"知识库使用帮助：首次上传本地分类与常见问题解答");
+    ASSERT_NE(window.Create(platform::kNoWindow, L"", CRegisterWebWnd::kWindowStyle, 0), platform::kNoWindow)
+        << ToUtf8(window.SkinError());
+    window.CenterWindow();
+    qvtest::LookAt(window, L"web-page.png");
+    window.Close(0);
     Pump(100);
 }
 
