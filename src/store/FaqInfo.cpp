@@ -23,9 +23,15 @@ std::vector<std::wstring> SplitKeywords(const std::wstring& question) {
 std::wstring WideFromStored(std::string_view utf8) {
     // Well-formed characters of up to three bytes (all of Chinese) are decoded here; anything else
     // (NUL, which ends the text, four-byte characters, malformed bytes) is left to FromUtf8 whole.
-    std::wstring wide(utf8.size(), L'\0');
+    // One wide character per lead byte: the string is made at its final size, since the tree keeps
+    // it (sized by its bytes, Chinese text would hold three times the room it fills).
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const end = in + utf8.size();
+    std::size_t leads = 0;
+    for (const auto* p = in; p < end; ++p) {
+        leads += (*p & 0xC0) != 0x80;
+    }
+    std::wstring wide(leads, L'\0');
     wchar_t* out = &wide[0];
     while (in < end) {
         const unsigned c = *in;

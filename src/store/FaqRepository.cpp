@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -29,20 +31,33 @@ const wchar_t* const kNoDate = L"1970-01-01 01:01:01";
 constexpr size_t kIdsPerStatement = 500;
 
 // Runs one statement with its parameters bound in order and returns the rows it changed.
-int Execute(sqlw::SQLiteDatabase& db, const std::string& sql, const std::vector<Param>& params = {}) {
+template <class Params>
+int ExecuteWith(sqlw::SQLiteDatabase& db, const std::string& sql, const Params& params) {
     SQLiteStatement statement(&db);
     statement.Prepare(sql);
-    for (size_t i = 0; i < params.size(); ++i) {
-        const int index = static_cast<int>(i) + 1;
-        if (const int* value = std::get_if<int>(&params[i])) {
+    int index = 0;
+    for (const Param& param : params) {
+        ++index;
+        if (const int* value = std::get_if<int>(&param)) {
             statement.BindInteger(index, *value);
         } else {
-            statement.BindText(index, std::get<std::string>(params[i]));
+            // The parameters outlive the statement, which is finalised before they go.
+            statement.BindTextInPlace(index, std::get<std::string>(param));
         }
     }
     statement.Run();
     statement.Finalize();
     return db.Changes();
+}
+
+// The values are bound from where the list holds them: a long answer's texts are not copied once
+// more into a vector first.
+int Execute(sqlw::SQLiteDatabase& db, const std::string& sql, std::initializer_list<Param> params = {}) {
+    return ExecuteWith(db, sql, params);
+}
+
+int Execute(sqlw::SQLiteDatabase& db, const std::string& sql, const std::vector<Param>& params) {
+    return ExecuteWith(db, sql, params);
 }
 
 // The named column of the first row; `fallback` when there is no row.
@@ -69,14 +84,14 @@ bool IsAscii(const std::string& text) {
 }
 
 // The pinyin comes out in the ANSI code page; only the lü and nü spellings ever leave ASCII.
-std::string AnsiToUtf8(const std::string& text) {
-    return IsAscii(text) ? text : ToUtf8(FromAnsi(text));
+std::string AnsiToUtf8(std::string text) {
+    return IsAscii(text) ? std::move(text) : ToUtf8(FromAnsi(text));
 }
 
 Pinyin PinyinOf(const std::wstring& text) {
     std::string initials;
-    const std::string full = GetPinyin(ToAnsi(text), initials);
-    return Pinyin{AnsiToUtf8(full), AnsiToUtf8(initials)};
+    std::string full = GetPinyin(ToAnsi(text), initials);
+    return Pinyin{AnsiToUtf8(std::move(full)), AnsiToUtf8(std::move(initials))};
 }
 
 std::unique_ptr<FaqInfo> MakeRoot(int type, const wchar_t* name) {
@@ -452,17 +467,18 @@ FaqInfo* FaqRepository::AddAnswer(const AnswerValues& values) {
     if (!HasDatabase()) {
         return nullptr;
     }
-    const Pinyin namePinyin = PinyinOf(values.name);
-    const Pinyin questionPinyin = PinyinOf(values.question);
+    Pinyin namePinyin = PinyinOf(values.name);
+    Pinyin questionPinyin = PinyinOf(values.question);
     int newId = 0;
     try {
         const int changed = Execute(*m_db, "insert into T_Faq_Info ( Name,NamePyInfo,ShortPyInfo,ParentId,ServerId,FaqType,ImportantType,CreateDate,"
             "UpdateDate,CreateUser,ShowOrder,ImageUrl,Question,QuestionPyInfo,QuestionShortPyInfo,remark1,remark2 ) "
             " values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-            {Text(values.name), namePinyin.full, namePinyin.initials, values.parentId, values.serverId, values.type,
-             values.important, Text(NowStamp()), Text(values.updateDate), Text(m_login.CurrentCompanyId()),
-             values.showOrder, Text(values.image), Text(values.question), questionPinyin.full,
-             questionPinyin.initials, Text(values.remark), Text(m_login.CurrentUserId())});
+            {Text(values.name), std::move(namePinyin.full), std::move(namePinyin.initials), values.parentId,
+             values.serverId, values.type, values.important, Text(NowStamp()), Text(values.updateDate),
+             Text(m_login.CurrentCompanyId()), values.showOrder, Text(values.image), Text(values.question),
+             std::move(questionPinyin.full), std::move(questionPinyin.initials), Text(values.remark),
+             Text(m_login.CurrentUserId())});
         if (changed != 1) {
             return nullptr;
         }
@@ -575,8 +591,8 @@ bool FaqRepository::UpdateCategory(int cateId, const CategoryValues& values) {
 }
 
 bool FaqRepository::UpdateAnswer(int faqId, const AnswerValues& values) {
-    const Pinyin namePinyin = PinyinOf(values.name);
-    const Pinyin questionPinyin = PinyinOf(values.question);
+    Pinyin namePinyin = PinyinOf(values.name);
+    Pinyin questionPinyin = PinyinOf(values.question);
     if (FaqInfo* answer = FindAnswer(faqId)) {
         if (answer->parentId != values.parentId) {
             std::unique_ptr<FaqInfo> owned = Detach(answer);
@@ -610,10 +626,20 @@ bool FaqRepository::UpdateAnswer(int faqId, const AnswerValues& values) {
         "ImportantType =@ImportantType,UpdateDate=@UpdateDate,CreateUser=@CreateUser,ImageUrl=@ImageUrl,"
         "Question=@Question,QuestionPyInfo=@QuestionPyInfo,QuestionShortPyInfo=@QuestionShortPyInfo,";
     const std::string tail = "remark1=@remark1,remark2=@remark2 where FaqId =" + std::to_string(faqId);
-    std::vector<Param> params = {Text(values.name),        namePinyin.full,          namePinyin.initials,
-                                 values.parentId,          values.important,         Text(values.updateDate),
-                                 Text(m_login.CurrentCompanyId()), Text(values.image), Text(values.question),
-                                 questionPinyin.full,      questionPinyin.initials};
+    // Added one by one: a braced list would copy each text once more on its way into the vector.
+    std::vector<Param> params;
+    params.reserve(14);
+    params.emplace_back(Text(values.name));
+    params.emplace_back(std::move(namePinyin.full));
+    params.emplace_back(std::move(namePinyin.initials));
+    params.emplace_back(values.parentId);
+    params.emplace_back(values.important);
+    params.emplace_back(Text(values.updateDate));
+    params.emplace_back(Text(m_login.CurrentCompanyId()));
+    params.emplace_back(Text(values.image));
+    params.emplace_back(Text(values.question));
+    params.emplace_back(std::move(questionPinyin.full));
+    params.emplace_back(std::move(questionPinyin.initials));
     std::string sql = head;
     if (values.showOrder != -1) {
         sql += "ShowOrder=@ShowOrder,";
