@@ -555,19 +555,6 @@ FaqInfo* FaqRepository::AddCategory(const CategoryValues& values) {
 }
 
 bool FaqRepository::UpdateCategory(int cateId, const CategoryValues& values) {
-    if (FaqInfo* category = FindCategory(cateId)) {
-        UnindexCategoryName(*category);
-        category->name = values.name;
-        if (category->type != values.type) {
-            // The tree shows a category under the root of its type.
-            std::unique_ptr<FaqInfo> owned = Unlink(Root(category->type).children, category);
-            category->type = values.type;
-            if (owned) {
-                Root(category->type).children.push_back(std::move(owned));
-            }
-        }
-        IndexCategoryName(*category);
-    }
     if (!HasDatabase()) {
         return false;
     }
@@ -587,37 +574,25 @@ bool FaqRepository::UpdateCategory(int cateId, const CategoryValues& values) {
     } catch (const SQLiteException&) {
         return false;
     }
+    if (FaqInfo* category = FindCategory(cateId)) {
+        UnindexCategoryName(*category);
+        category->name = values.name;
+        if (category->type != values.type) {
+            // The tree shows a category under the root of its type.
+            std::unique_ptr<FaqInfo> owned = Unlink(Root(category->type).children, category);
+            category->type = values.type;
+            if (owned) {
+                Root(category->type).children.push_back(std::move(owned));
+            }
+        }
+        IndexCategoryName(*category);
+    }
     return true;
 }
 
 bool FaqRepository::UpdateAnswer(int faqId, const AnswerValues& values) {
     Pinyin namePinyin = PinyinOf(values.name);
     Pinyin questionPinyin = PinyinOf(values.question);
-    if (FaqInfo* answer = FindAnswer(faqId)) {
-        if (answer->parentId != values.parentId) {
-            std::unique_ptr<FaqInfo> owned = Detach(answer);
-            answer->parentId = values.parentId;
-            if (owned) {
-                Attach(std::move(owned));
-            }
-        }
-        if (answer->important != values.important) {
-            if (values.important == kImportant) {
-                m_frequentlyUsed.push_back(answer);
-            } else if (answer->important == kImportant) {
-                RemoveFromFrequentlyUsed(answer);
-            }
-        }
-        answer->important = values.important;
-        answer->name = values.name;
-        answer->image = values.image;
-        answer->question = values.question;
-        answer->keywords = SplitKeywords(values.question);
-        answer->remark = values.remark;
-        if (values.showOrder != -1) {
-            answer->showOrder = values.showOrder;
-        }
-    }
     if (!HasDatabase()) {
         return false;
     }
@@ -653,13 +628,35 @@ bool FaqRepository::UpdateAnswer(int faqId, const AnswerValues& values) {
     } catch (const SQLiteException&) {
         return false;
     }
+    if (FaqInfo* answer = FindAnswer(faqId)) {
+        if (answer->parentId != values.parentId) {
+            std::unique_ptr<FaqInfo> owned = Detach(answer);
+            answer->parentId = values.parentId;
+            if (owned) {
+                Attach(std::move(owned));
+            }
+        }
+        if (answer->important != values.important) {
+            if (values.important == kImportant) {
+                m_frequentlyUsed.push_back(answer);
+            } else if (answer->important == kImportant) {
+                RemoveFromFrequentlyUsed(answer);
+            }
+        }
+        answer->important = values.important;
+        answer->name = values.name;
+        answer->image = values.image;
+        answer->question = values.question;
+        answer->keywords = SplitKeywords(values.question);
+        answer->remark = values.remark;
+        if (values.showOrder != -1) {
+            answer->showOrder = values.showOrder;
+        }
+    }
     return true;
 }
 
 bool FaqRepository::SetAnswerOrder(int faqId, int order) {
-    if (FaqInfo* answer = FindAnswer(faqId)) {
-        answer->showOrder = order;
-    }
     if (!HasDatabase()) {
         return false;
     }
@@ -669,13 +666,13 @@ bool FaqRepository::SetAnswerOrder(int faqId, int order) {
     } catch (const SQLiteException&) {
         return false;
     }
+    if (FaqInfo* answer = FindAnswer(faqId)) {
+        answer->showOrder = order;
+    }
     return true;
 }
 
 bool FaqRepository::SetCategoryOrder(int cateId, int order) {
-    if (FaqInfo* category = FindCategory(cateId)) {
-        category->showOrder = order;
-    }
     if (!HasDatabase()) {
         return false;
     }
@@ -685,10 +682,29 @@ bool FaqRepository::SetCategoryOrder(int cateId, int order) {
     } catch (const SQLiteException&) {
         return false;
     }
+    if (FaqInfo* category = FindCategory(cateId)) {
+        category->showOrder = order;
+    }
     return true;
 }
 
 bool FaqRepository::DeleteCategory(int cateId) {
+    // The file first: a refused delete leaves the tree as the file is and tells the server nothing.
+    if (HasDatabase()) {
+        const std::string id = std::to_string(cateId);
+        // The category and its answers go together, or neither does.
+        WriteBatch batch(*this);
+        try {
+            Execute(*m_db, "delete from  T_Cate_Info where CateId =" + id);
+            Execute(*m_db, "delete from  T_Faq_Info where ParentId =" + id);
+        } catch (const SQLiteException&) {
+            batch.Rollback();
+            return false;
+        }
+        if (!batch.Commit()) {
+            return false;
+        }
+    }
     if (FaqInfo* category = FindCategory(cateId)) {
         if (category->serverId > 0 && m_deleteSink) {
             m_deleteSink->CategoryDeleted(category->serverId, category->type);
@@ -716,30 +732,19 @@ bool FaqRepository::DeleteCategory(int cateId) {
                                               [&dropped](const FaqInfo* answer) { return dropped.count(answer) > 0; }),
                                m_frequentlyUsed.end());
     }
-    if (!HasDatabase()) {
-        return true;
-    }
-    const std::string id = std::to_string(cateId);
-    try {
-        Execute(*m_db, "delete from  T_Cate_Info where CateId =" + id);
-        Execute(*m_db, "delete from  T_Faq_Info where ParentId =" + id);
-    } catch (const SQLiteException&) {
-        return false;
-    }
     return true;
 }
 
 bool FaqRepository::DeleteAnswer(int faqId) {
+    if (HasDatabase()) {
+        try {
+            Execute(*m_db, "delete from  T_Faq_Info where FaqId =" + std::to_string(faqId));
+        } catch (const SQLiteException&) {
+            return false;
+        }
+    }
     if (FaqInfo* answer = FindAnswer(faqId)) {
         DropAnswerFromMemory(answer);
-    }
-    if (!HasDatabase()) {
-        return true;
-    }
-    try {
-        Execute(*m_db, "delete from  T_Faq_Info where FaqId =" + std::to_string(faqId));
-    } catch (const SQLiteException&) {
-        return false;
     }
     return true;
 }
