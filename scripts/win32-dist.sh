@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and lays them out in build-win32/dist/ as an installation does:
-#   Quorvin.exe, quorvin-kb.exe (and qvnlaunch.exe once it exists), an empty faq.db made by the
+#   Quorvin.exe, quorvin-kb.exe, qvnlaunch.exe, an empty faq.db made by the
 #   tool from the schema compiled into it, client.dat, and skins\default\ with every skin file and
 #   image (the drawings' vector sources stay behind).
 # The programs carry their runtime statically; the check below refuses any DLL that Windows itself
@@ -15,14 +15,8 @@ jobs="${QV_JOBS:-2}"
 
 bash "$root/scripts/win32-configure.sh"
 
-# Programs of the installation: the required ones, then those that join it when their target exists.
-required=(Quorvin quorvin-kb)
-optional=(qvnlaunch)
-known="$(cmake --build "$build" --target help | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p')"
-programs=("${required[@]}")
-for target in "${optional[@]}"; do
-  grep -qxF "$target" <<<"$known" && programs+=("$target")
-done
+# Programs of the installation: the program, the tool and the start-at-log-on launcher.
+programs=(Quorvin quorvin-kb qvnlaunch)
 cmake --build "$build" --target "${programs[@]}" -j"$jobs"
 
 # Windows' own libraries, which every system has; anything else would have to travel with the programs.

@@ -8,9 +8,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build-win32"
 jobs="${QV_JOBS:-2}"
-targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 test_platform test_text test_store test_net_replies})
+targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 test_platform test_text test_store test_net_replies test_autorun_wine test_windows_wine})
 # Programs that open windows; the run gets a private virtual display only when one of them is built.
-display_targets=" test_platform_win32 test_platform "
+display_targets=" test_platform_win32 test_platform test_windows_wine "
 
 bash "$root/scripts/win32-configure.sh"
 
@@ -85,6 +85,7 @@ wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Contract /d 1280x1024 /f 
 # screen taken there shows the program's windows.
 wine reg add 'HKCU\Software\Wine\AppDefaults\test_quorvin_wine.exe\Explorer' /v Desktop /d Program /f >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Program /d 1280x1024 /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\AppDefaults\test_windows_wine.exe\Explorer' /v Desktop /d Program /f >/dev/null 2>&1
 wineserver -w
 
 results="$build/test-results"
@@ -99,7 +100,8 @@ for exe in "${programs[@]}"; do
       rm -f "$results/faq.db"
       args=(create "$(winepath -w "$results/faq.db" 2>/dev/null)") ;;
   esac
-  if ! (cd "$(dirname "$exe")" && timeout 900 wine "$exe" "${args[@]}"); then
+  # Programs that save pictures for people to look at put them beside the results.
+  if ! (cd "$(dirname "$exe")" && QV_RESULTS="$(winepath -w "$results" 2>/dev/null)" timeout 900 wine "$exe" "${args[@]}"); then
     echo "win32-test: $name FAILED under Wine" >&2
     status=1
   fi

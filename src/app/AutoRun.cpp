@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cwctype>
 
 namespace {
 
@@ -35,7 +36,9 @@ bool RunValueNamesProgram(const std::string& stored, const std::string& programF
     return !programFile.empty() && SameIgnoringCase(Unquoted(stored), programFile);
 }
 
-int QueryAutoRun() {
+int QueryAutoRun() { return QueryAutoRunOf(ToAnsi(platform::ModuleFileName())); }
+
+int QueryAutoRunOf(const std::string& programFile) {
     std::string stored;
     switch (platform::ReadRunKeyValue(L"quorvin", stored)) {
     case platform::RunKeyRead::KeyUnavailable:
@@ -45,11 +48,27 @@ int QueryAutoRun() {
     case platform::RunKeyRead::Found:
         break;
     }
-    return RunValueNamesProgram(stored, ToAnsi(platform::ModuleFileName())) ? 1 : 0;
+    return RunValueNamesProgram(stored, programFile) ? 1 : 0;
 }
 
 int ChangeAutoRun(const std::wstring& programDir, bool enable) {
-    const std::wstring launcher = L"\"" + programDir + L"qvnlaunch.exe\"";
-    platform::StartProcess(launcher + (enable ? L" /registerautorun" : L" /unregisterautorun"));
+    // The switch stands where the process start takes an application name, so the start always
+    // falls back to the shell, which also asks for the administrator's rights the launcher needs.
+    const std::wstring launcher = L"\"" + programDir + kLauncherFileName + L"\"";
+    platform::StartProcess(launcher, enable ? kRegisterAutoRunSwitch : kUnregisterAutoRunSwitch);
     return 1;
+}
+
+int RunAutoRunLauncher(const std::wstring& commandLine, const std::wstring& programDir) {
+    std::wstring word = commandLine;
+    const auto first = word.find_first_not_of(L" \t");
+    word.erase(0, first == std::wstring::npos ? word.size() : first);
+    while (!word.empty() && (word.back() == L' ' || word.back() == L'\t')) word.pop_back();
+    for (wchar_t& c : word) c = static_cast<wchar_t>(std::towlower(c));
+    if (word == kRegisterAutoRunSwitch) {
+        const std::string value = "\"" + ToAnsi(programDir + kProgramFileName) + "\"";
+        return platform::WriteRunKeyValue(L"quorvin", value) ? 0 : 1;
+    }
+    if (word == kUnregisterAutoRunSwitch) return platform::DeleteRunKeyValue(L"quorvin") ? 0 : 1;
+    return 2;
 }

@@ -19,6 +19,7 @@ constexpr MessageId kWmOpenNewAnswer = 4026;      // main window: docked panel o
 constexpr MessageId kWmTagClicked = 4027;         // knowledge-base window: category tag clicked (id in wParam)
 constexpr MessageId kWmBannerArrived = 4029;      // main window: banner address and height have arrived
 constexpr MessageId kWmUploadProgress = 5024;     // progress window: transfer percentages
+constexpr MessageId kWmSyncStep = 5025;           // synchronisation window: steps done (wParam) of the total (lParam)
 constexpr MessageId kWmFocusSearchEdit = 33772;   // mini chat dialog: come to the front, focus the edit box
 constexpr MessageId kWmRunUiTasks = 1126;         // the UI thread's mailbox window: run what workers handed over
 

@@ -21,6 +21,7 @@
 #include "ui/models/FaqPages.h"
 #include "ui/models/FaqPermissions.h"
 #include "ui/models/PanelDocking.h"
+#include "ui/models/SyncWindows.h"
 #include "ui/models/TagLayout.h"
 #include "ui/widgets/CFaqListItemUI.h"
 #include "ui/widgets/CTagUIContainer.h"
@@ -547,9 +548,12 @@ void CFaqSortWnd::MoveCategory(bool up) {
 
 void CFaqSortWnd::Synchronise(bool clearLocal) {
     if (!Seams().runSync) return;
-    Seams().runSync(GetHWND(), clearLocal ? SyncKind::ClearAndDownload : SyncKind::Normal);
-    // Whatever the run achieved, it may have rebuilt the knowledge tree: every window lists anew.
+    const bool wentThrough =
+        Seams().runSync(GetHWND(), clearLocal ? SyncKind::ClearAndDownload : SyncKind::ForceDownload);
+    // Whatever the run achieved, it has rebuilt the knowledge tree: every window lists anew before
+    // anything else is shown. A run that did not go through has said so already.
     BroadcastFaqChange({nullptr, static_cast<int>(kCmdFaqSync), GetHWND(), 0});
+    if (wentThrough) platform::ShowMessageBox(GetHWND(), kSyncDoneText, kCaption, MsgIcon::Information);
 }
 
 // --- change broadcasts ----------------------------------------------------------------------------

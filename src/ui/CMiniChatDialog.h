@@ -48,6 +48,9 @@ public:
     void ShowSearch(const std::wstring& keyword);
     // Runs a command of the common-reply menu or of the tools (WM_COMMAND).
     void OnCommand(std::uint32_t command);
+    // Gives each button the looks of its role ("layoutleft" decides which opens what); again after
+    // the settings changed.
+    void ApplyButtonRoles();
 
     // An exception escaping the handling of a message is rethrown naming this window.
     platform::LResult HandleMessage(platform::MessageId message, platform::WParam wParam,
@@ -65,8 +68,6 @@ protected:
 private:
     void OnEditNotify(uikit::Notification& notification);
     void OnButtonClick(uikit::Button& button);
-    // Gives each button the looks of its role ("layoutleft" decides which opens what).
-    void ApplyButtonRoles();
     void ShowCommonReplyMenu(uikit::Button& button);
     void OpenWebPage();
     void DeliverCommonReply(int index);

@@ -29,9 +29,11 @@ struct SignUpResult {
     std::wstring password;
 };
 
-// How a synchronisation run after login is to go: a first upload of local rows, or a plain
-// download and merge (optionally emptying the local knowledge base first).
-enum class SyncKind { Normal, FirstUpload, ClearAndDownload };
+// How a synchronisation run is to go: after login a first upload of local rows or a plain
+// download and merge of what changed; from the knowledge-base window a download of the lists even
+// when the local rows look up to date (ForceDownload), optionally emptying the local knowledge
+// base first (ClearAndDownload).
+enum class SyncKind { Normal, FirstUpload, ClearAndDownload, ForceDownload };
 
 struct WindowSeams {
     // Modal web page window over `owner`.
@@ -44,7 +46,8 @@ struct WindowSeams {
     std::function<void(platform::NativeWnd owner)> openShortcutReplies;
     // New-answer editor over `owner`, with the category preselected (0: none chosen).
     std::function<void(platform::NativeWnd owner, int categoryId)> openNewAnswer;
-    // Modal synchronisation window; true when the run finished without a failure.
+    // Modal synchronisation window; true when the run went through with nothing to report (what
+    // went wrong, if anything, has been shown to the agent).
     std::function<bool(platform::NativeWnd owner, SyncKind kind)> runSync;
     // Modal login window over `owner` (automatic login when `autoLogin`); true when the agent is
     // logged in afterwards.

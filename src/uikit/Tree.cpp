@@ -62,7 +62,7 @@ int TreeNode::Depth() const {
 void TreeNode::SetExpanded(bool expanded) {
     m_expanded = expanded;
     m_folder->SetSelected(expanded, false);
-    if (m_view) m_view->RefreshVisibility();
+    if (m_view) m_view->RefreshBelow(this);
 }
 
 void TreeNode::SetChecked(bool checked, bool notify) {
@@ -73,7 +73,7 @@ void TreeNode::SetChecked(bool checked, bool notify) {
 
 void TreeNode::SetVisible(bool visible) {
     m_nodeVisible = visible;
-    if (m_view) m_view->RefreshVisibility();
+    if (m_view) m_view->RefreshBelow(this);
     else ApplyShown(visible);
 }
 
@@ -119,6 +119,14 @@ TreeNode* TreeView::AddNode(std::unique_ptr<TreeNode> node, TreeNode* parent, in
     else if (index > 0) row = LastRowOf(siblings[static_cast<size_t>(index - 1)]) + 1;
     else row = parent ? IndexOf(parent) + 1 : Count();
     TreeNode* raw = node.get();
+    Insert(std::move(node), parent, index, row);
+    RefreshBelow(raw);
+    return raw;
+}
+
+int TreeView::Insert(std::unique_ptr<TreeNode> node, TreeNode* parent, int index, int row) {
+    TreeNode* raw = node.get();
+    std::vector<TreeNode*>& siblings = parent ? parent->m_childNodes : m_topNodes;
     raw->m_view = this;
     raw->m_parentNode = parent;
     siblings.insert(siblings.begin() + index, raw);
@@ -128,11 +136,13 @@ TreeNode* TreeView::AddNode(std::unique_ptr<TreeNode> node, TreeNode* parent, in
     int depth = raw->Depth();
     raw->m_indent->SetFixedWidth(depth * m_indent);
     raw->m_indent->SetVisible(depth > 0);
+    // The children that waited for the node follow it row by row: a whole branch goes in without
+    // looking any row up.
     std::vector<std::unique_ptr<TreeNode>> pending;
     pending.swap(raw->m_pending);
-    for (auto& child : pending) AddNode(std::move(child), raw, -1);
-    RefreshVisibility();
-    return raw;
+    int next = row + 1;
+    for (auto& child : pending) next = Insert(std::move(child), raw, static_cast<int>(raw->m_childNodes.size()), next);
+    return next;
 }
 
 std::vector<TreeNode*> TreeView::AllNodes() const {
@@ -180,12 +190,15 @@ void TreeView::SetAttribute(const std::wstring& name, const std::wstring& value)
     List::SetAttribute(name, value);
 }
 
-void TreeView::RefreshVisibility() {
-    for (TreeNode* node : AllNodes()) {
-        bool shown = node->m_nodeVisible;
-        for (TreeNode* p = node->m_parentNode; p && shown; p = p->m_parentNode) shown = p->m_expanded && p->m_nodeVisible;
-        node->ApplyShown(shown);
-    }
+void TreeView::RefreshBelow(TreeNode* node) {
+    bool shown = node->m_nodeVisible;
+    for (TreeNode* p = node->m_parentNode; p && shown; p = p->m_parentNode) shown = p->m_expanded && p->m_nodeVisible;
+    ShowBranch(node, shown);
+}
+
+void TreeView::ShowBranch(TreeNode* node, bool shown) {
+    node->ApplyShown(shown);
+    for (TreeNode* child : node->m_childNodes) ShowBranch(child, shown && node->m_expanded && child->m_nodeVisible);
 }
 
 }  // namespace uikit

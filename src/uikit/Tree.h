@@ -98,7 +98,12 @@ public:
 
 private:
     friend class TreeNode;
-    void RefreshVisibility();
+    // Puts the node at `index` among its siblings and at `row` of the list, its waiting children
+    // after it; returns the row after the branch.
+    int Insert(std::unique_ptr<TreeNode> node, TreeNode* parent, int index, int row);
+    // Shows or hides the node and everything under it as its own state and its ancestors' decide.
+    void RefreshBelow(TreeNode* node);
+    void ShowBranch(TreeNode* node, bool shown);
     int LastRowOf(TreeNode* node) const;
 
     std::vector<TreeNode*> m_topNodes;

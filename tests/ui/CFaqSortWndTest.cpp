@@ -13,7 +13,7 @@
 #include "ui/CFaqSortWnd.h"
 #include "ui/CLoginWnd.h"
 #include "ui/CMainWnd.h"
-#include "ui/CSyncProgressWnd.h"
+#include "ui/CSyncFaqInfoWnd.h"
 #include "ui/FaqChanges.h"
 #include "ui/UiIds.h"
 #include "ui/WindowSeams.h"
@@ -607,7 +607,7 @@ TEST_F(FaqSortWndTest, EditingCommandsReachTheirSeamAndLoginRulesHold) {
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].caption, L"知识库导入");
     EXPECT_EQ(pages[0].url, FromAnsi(App().m_session.ForwardUrl("/import")));
-    EXPECT_EQ(syncs, std::vector<ui::SyncKind>{ui::SyncKind::Normal});
+    EXPECT_EQ(syncs, std::vector<ui::SyncKind>{ui::SyncKind::ForceDownload});
     syncs.clear();
 
     UiDriver::AnswerNextMenu(ui::kCmdFaqSyncClear);
@@ -950,7 +950,7 @@ TEST(FaqPanelInProgramTest, AgentLogsInFromThePanelAndSendsACompanyAnswer) {
     CAppContext& app = world.App();
     ui::Seams() = {};
     ui::Seams().showLogin = [&app](NativeWnd owner, bool autoLogin) { return ShowLoginWindow(app, owner, autoLogin); };
-    ui::Seams().runSync = [&app](NativeWnd owner, ui::SyncKind kind) { return RunSyncWithProgress(app, owner, kind); };
+    ui::Seams().runSync = [&app](NativeWnd owner, ui::SyncKind kind) { return RunSyncWindow(app, owner, kind); };
     CMainWnd main(app);
     ASSERT_NE(main.Create(platform::kNoWindow, CMainWnd::kTitle, platform::kWsVisible | platform::kWsOverlappedWindow, 0),
               platform::kNoWindow);
@@ -1013,7 +1013,7 @@ TEST(FaqCommandsInProgramTest, AdministratorsMovesAndDeletesReachTheServer) {
     uitest::UiWorld world(options);
     CAppContext& app = world.App();
     ui::Seams() = {};
-    ui::Seams().runSync = [&app](NativeWnd owner, ui::SyncKind kind) { return RunSyncWithProgress(app, owner, kind); };
+    ui::Seams().runSync = [&app](NativeWnd owner, ui::SyncKind kind) { return RunSyncWindow(app, owner, kind); };
     const qvtest::ReferenceAccount& admin = qvtest::ReferenceServer::kAdmin;
     UiDriver::WhenWindowAppears(L"LoginWnd", "log in as the administrator", [&admin](UiDriver& login) {
         login.Type(L"username", FromUtf8(admin.Login()));

@@ -7,7 +7,7 @@
 #include "platform/Window.h"
 #include "support/UiDriver.h"
 #include "ui/CLoginWnd.h"
-#include "ui/CSyncProgressWnd.h"
+#include "ui/CSyncFaqInfoWnd.h"
 #include "ui/WindowSeams.h"
 #include "ui/models/LoginForm.h"
 #include "uikit/Button.h"
@@ -241,7 +241,7 @@ TEST(LoginWndTest, SuccessRemembersTheLoginAndRunsTheSynchronisationItDecided) {
     ui::Seams() = {};
     ui::Seams().runSync = [&](platform::NativeWnd owner, ui::SyncKind kind) {
         runs.push_back(kind);
-        return RunSyncWithProgress(world.App(), owner, kind);
+        return RunSyncWindow(world.App(), owner, kind);
     };
     LoginScreen screen(world.App());
     UiDriver ui = screen.Driver();
@@ -253,7 +253,7 @@ TEST(LoginWndTest, SuccessRemembersTheLoginAndRunsTheSynchronisationItDecided) {
     ui::Seams() = {};
     EXPECT_EQ(runs, std::vector<ui::SyncKind>{ui::SyncKind::Normal});  // the company's public answers wait
     EXPECT_EQ(screen.wnd.Decision(), net::LoginDecision::Sync);
-    // The plain synchronisation dialog ran it: the public answers are here, the times advanced.
+    // The synchronisation window ran it: the public answers are here, the times advanced.
     EXPECT_FALSE(world.App().m_repository.Categories().empty());
     EXPECT_FALSE(world.App().m_publicUpdateDate.empty());
 

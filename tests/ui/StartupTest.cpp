@@ -179,10 +179,13 @@ TEST(AutoRunTest, QueryAnswersOneZeroOr255AndChangeGoesThroughTheLauncher) {
 
     EXPECT_EQ(ChangeAutoRun(L"C:\\Q\\", true), 1);
     EXPECT_EQ(ChangeAutoRun(L"C:\\Q\\", false), 1);
-    const auto started = platform::headless::ProcessLog();
-    ASSERT_EQ(started.size(), 2u);
-    EXPECT_EQ(started[0].commandLine, L"\"C:\\Q\\qvnlaunch.exe\" /registerautorun");
-    EXPECT_EQ(started[1].commandLine, L"\"C:\\Q\\qvnlaunch.exe\" /unregisterautorun");
+    const auto opened = platform::headless::ShellOpenLog();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].verb, L"open");
+    EXPECT_EQ(opened[0].file, L"\"C:\\Q\\qvnlaunch.exe\"");
+    EXPECT_EQ(opened[0].parameters, L"/registerautorun");
+    EXPECT_EQ(opened[1].file, L"\"C:\\Q\\qvnlaunch.exe\"");
+    EXPECT_EQ(opened[1].parameters, L"/unregisterautorun");
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include "platform/Window.h"
 #include "ui/CLoginWnd.h"
 #include "ui/CMainWnd.h"
-#include "ui/CSyncProgressWnd.h"
+#include "ui/CSettingWnd.h"
+#include "ui/CShortCutWnd.h"
+#include "ui/CSyncFaqInfoWnd.h"
 #include "ui/WindowSeams.h"
 
 #include <memory>
@@ -24,23 +26,26 @@ constexpr std::uint32_t kLoginStyle = platform::kWsPopup | platform::kWsVisible 
                                       platform::kWsClipChildren | platform::kWsCaption | platform::kWsSysMenu;
 
 // The seams this run fills, for the run's context only: emptied again when the run ends, so that
-// nothing keeps reaching a context that is gone. Until the synchronisation window exists, the
-// synchronisation a login decides runs behind the plain progress dialog; the login window is
-// reached through its seam from the windows that may not include it.
+// nothing keeps reaching a context that is gone. The synchronisation window and the login window
+// are reached through their seams from the windows that may not include them.
 class RunSeams {
 public:
     explicit RunSeams(CAppContext& app) {
         ui::WindowSeams& seams = ui::Seams();
         seams.runSync = [&app](platform::NativeWnd owner, ui::SyncKind kind) {
-            return RunSyncWithProgress(app, owner, kind);
+            return RunSyncWindow(app, owner, kind);
         };
         seams.showLogin = [&app](platform::NativeWnd owner, bool autoLogin) {
             return ShowLoginWindow(app, owner, autoLogin);
         };
+        seams.openSettings = [&app](platform::NativeWnd owner) { ShowSettingsWindow(app, owner); };
+        seams.openShortcutReplies = [&app](platform::NativeWnd owner) { ShowShortcutRepliesWindow(app, owner); };
     }
     ~RunSeams() {
         ui::Seams().runSync = nullptr;
         ui::Seams().showLogin = nullptr;
+        ui::Seams().openSettings = nullptr;
+        ui::Seams().openShortcutReplies = nullptr;
     }
     RunSeams(const RunSeams&) = delete;
     RunSeams& operator=(const RunSeams&) = delete;

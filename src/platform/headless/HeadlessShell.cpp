@@ -113,6 +113,20 @@ RunKeyRead ReadRunKeyValue(const std::wstring& name, std::string& data) {
     return RunKeyRead::Found;
 }
 
+bool WriteRunKeyValue(const std::wstring& name, const std::string& data) {
+    auto& state = Desktop();
+    if (!state.runKeyAvailable) return false;
+    state.runKey[name] = data;
+    return true;
+}
+
+bool DeleteRunKeyValue(const std::wstring& name) {
+    auto& state = Desktop();
+    if (!state.runKeyAvailable) return false;
+    state.runKey.erase(name);
+    return true;
+}
+
 NamedEventResult CreateSingleInstanceEvent(const std::wstring& name) {
     auto& state = Desktop();
     if (state.namedEventsFail) return NamedEventResult::Failed;

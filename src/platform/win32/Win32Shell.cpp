@@ -199,22 +199,30 @@ bool DeleteTrayIcon(NativeWnd window, std::uint32_t id) {
     return Shell_NotifyIconW(NIM_DELETE, &data) != FALSE;
 }
 
+namespace {
+
+const wchar_t* const kRunKeyPath = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+// A 32-bit program on a 64-bit system would otherwise reach the 32-bit view of the key.
+REGSAM RunKeyView() { return RunningUnderWow64() ? KEY_WOW64_64KEY : 0; }
+
+std::string AnsiName(const std::wstring& name) {
+    int size = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
+    WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, &text[0], size, nullptr, nullptr);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+}  // namespace
+
 RunKeyRead ReadRunKeyValue(const std::wstring& name, std::string& data) {
-    // A 32-bit program on a 64-bit system would otherwise read the 32-bit view of the key.
-    const REGSAM access = KEY_QUERY_VALUE | (RunningUnderWow64() ? KEY_WOW64_64KEY : 0);
     HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, access, &key) !=
-        ERROR_SUCCESS) {
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKeyPath, 0, KEY_QUERY_VALUE | RunKeyView(), &key) != ERROR_SUCCESS) {
         return RunKeyRead::KeyUnavailable;
     }
     // The value's length first, so that a long value is cut rather than lost.
-    const std::string narrowName = [&] {
-        int size = WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, nullptr, 0, nullptr, nullptr);
-        std::string text(static_cast<std::size_t>(size > 0 ? size : 1), '\0');
-        WideCharToMultiByte(CP_ACP, 0, name.c_str(), -1, &text[0], size, nullptr, nullptr);
-        text.resize(std::strlen(text.c_str()));
-        return text;
-    }();
+    const std::string narrowName = AnsiName(name);
     DWORD size = 0;
     DWORD type = 0;
     LONG status = RegQueryValueExA(key, narrowName.c_str(), nullptr, &type, nullptr, &size);
@@ -227,6 +235,28 @@ RunKeyRead ReadRunKeyValue(const std::wstring& name, std::string& data) {
     value.resize(std::strlen(value.c_str()));
     data = value.substr(0, 260);
     return RunKeyRead::Found;
+}
+
+bool WriteRunKeyValue(const std::wstring& name, const std::string& data) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, kRunKeyPath, 0, nullptr, 0, KEY_SET_VALUE | RunKeyView(), nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    const LONG status = RegSetValueExA(key, AnsiName(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                                       static_cast<DWORD>(data.size() + 1));
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS;
+}
+
+bool DeleteRunKeyValue(const std::wstring& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKeyPath, 0, KEY_SET_VALUE | RunKeyView(), &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    const LONG status = RegDeleteValueA(key, AnsiName(name).c_str());
+    RegCloseKey(key);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
 }
 
 NamedEventResult CreateSingleInstanceEvent(const std::wstring& name) {
