@@ -28,12 +28,25 @@ struct ScriptValue {
 // How a page's call into the program ended; the page sees the failures as script errors.
 enum class ScriptCallStatus { Ok, UnknownName, BadParamCount, TypeMismatch, NoNamedArgs, MemberNotFound };
 
-// The window's script methods, reached by the page as its external object.
+// The window's script methods, reached by the page as its external object: the page asks for a
+// method's dispatch id by name, then calls the method by that id.
 class ScriptExternal {
 public:
     virtual ~ScriptExternal() = default;
-    virtual ScriptCallStatus CallMethod(const std::wstring& name, const std::vector<ScriptValue>& args,
-                                        ScriptValue& result) = 0;
+    // The dispatch id of the method called `name`; UnknownName when there is none.
+    virtual ScriptCallStatus GetIdOfName(const std::wstring& name, long& id) = 0;
+    // Calls method `id` with the page's arguments, first argument first; `namedArgs` of them were
+    // passed by name.
+    virtual ScriptCallStatus Invoke(long id, const std::vector<ScriptValue>& args, unsigned namedArgs,
+                                    ScriptValue& result) = 0;
+
+    // What a page's external.Name(a, b) does: the id of the name, then the call with those arguments.
+    ScriptCallStatus CallMethod(const std::wstring& name, const std::vector<ScriptValue>& args, ScriptValue& result) {
+        long id = 0;
+        const ScriptCallStatus found = GetIdOfName(name, id);
+        if (found != ScriptCallStatus::Ok) return found;
+        return Invoke(id, args, 0, result);
+    }
 };
 
 // What the web view tells its window.

@@ -14,6 +14,8 @@
 #include "platform/Window.h"
 #include "store/FaqInfo.h"
 #include "text/Encoding.h"
+#include "ui/CCustomWebBrowserEventHandler.h"
+#include "ui/CallScript.h"
 #include "ui/UiIds.h"
 #include "ui/WindowSeams.h"
 #include "ui/models/AnswerRows.h"
@@ -79,7 +81,8 @@ NativeWnd WindowAbove(NativeWnd wnd) {
 
 }  // namespace
 
-CFaqSortWnd::CFaqSortWnd(CAppContext& app, FaqWndMode mode) : m_app(app), m_mode(mode) {
+CFaqSortWnd::CFaqSortWnd(CAppContext& app, FaqWndMode mode)
+    : m_app(app), m_mode(mode), m_noteScript({{L"doRefresh", -1, {}, [this](const auto&) { LoadNotePage(); }}}) {
     FaqChanges().AddReceiver(this);
 }
 
@@ -143,7 +146,7 @@ void CFaqSortWnd::InitWindow() {
         platform::SetWindowExStyle(GetHWND(), (ex & ~platform::kWsExAppWindow) | platform::kWsExToolWindow);
     }
     BindControls();
-    if (m_webNote) m_webNote->SetExternal(this);
+    if (m_webNote) m_webNote->SetExternal(&m_noteScript);
     if (m_list) m_list->SetRowFactory([this](int row) { return MakeRow(row); });
     if (m_tags) m_tags->SetFixedHeight(m_app.m_tagHeight > 0 ? m_app.m_tagHeight : kDefaultTagBarHeight);
     const int first = RebuildTags(false);
@@ -738,9 +741,9 @@ void CFaqSortWnd::UpdateNotePage() {
     m_noteCustomer = customer;
     if (hadCustomer && m_webNote) {
         const int kind = m_app.m_chat.current ? m_app.m_chat.current->kind : 0;
-        const platform::PageCallResult result =
-            m_webNote->CallFunction(L"changeCustomer", {std::to_wstring(kind), m_app.m_password, customer});
-        if (!(result.value.type == platform::ScriptValue::Type::Text && result.value.text == L"error")) return;
+        const platform::ScriptValue result =
+            CallScript(*m_webNote, L"changeCustomer", {std::to_wstring(kind), m_app.m_password, customer});
+        if (!(result.type == platform::ScriptValue::Type::Text && result.text == L"error")) return;
     }
     LoadNotePage();
 }
@@ -750,16 +753,6 @@ void CFaqSortWnd::LoadNotePage() {
     const int kind = m_app.m_chat.current ? m_app.m_chat.current->kind : 0;
     const std::wstring customer = m_noteCustomer.value_or(std::wstring());
     m_webNote->Navigate(FromAnsi(m_app.m_session.ForwardUrl(NotePageNext(kind, customer))));
-}
-
-platform::ScriptCallStatus CFaqSortWnd::CallMethod(const std::wstring& name,
-                                                   const std::vector<platform::ScriptValue>& args,
-                                                   platform::ScriptValue& result) {
-    result = platform::ScriptValue();
-    if (name != L"doRefresh") return platform::ScriptCallStatus::UnknownName;
-    if (!args.empty()) return platform::ScriptCallStatus::BadParamCount;
-    LoadNotePage();
-    return platform::ScriptCallStatus::Ok;
 }
 
 void CFaqSortWnd::OnImport() {
@@ -800,7 +793,7 @@ void CFaqSortWnd::ReloadBanner() {
     const std::wstring height = std::to_wstring(banner.height);
     m_adWeb->SetAttribute(L"height", height);
     m_adWeb->SetVisible(height != L"0");
-    m_adWeb->SetHostOptions(true, true);
+    CCustomWebBrowserEventHandler().Attach(*m_adWeb);
     m_adWeb->Navigate(banner.url);
 }
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/Types.h"
-#include "platform/WebView.h"
 #include "store/Search.h"
 #include "ui/FaqChanges.h"
+#include "ui/IDispDynImpl.h"
 #include "uikit/SkinWindow.h"
 
 #include <cstdint>
@@ -44,7 +44,7 @@ enum class FaqWndMode { Docked, Manage };
 // Window class "FaqListWnd"; skin "FaqSortList.xml" (docked) or "ManageFaqWnd.xml" (management).
 // The creator owns the object; it registers for knowledge-base changes from construction to
 // destruction. Enter and Escape do nothing, and closing it never ends the program.
-class CFaqSortWnd : public uikit::SkinWindow, public FaqChangeReceiver, private platform::ScriptExternal {
+class CFaqSortWnd : public uikit::SkinWindow, public FaqChangeReceiver {
 public:
     // Window name of the docked panel, and the style both modes are created with.
     static constexpr const wchar_t* kDockedTitle = L"FaqSort";
@@ -99,10 +99,6 @@ protected:
     std::unique_ptr<uikit::Control> CreateControl(const std::wstring& elementName) override;
 
 private:
-    // The note page's script object: "doRefresh".
-    platform::ScriptCallStatus CallMethod(const std::wstring& name, const std::vector<platform::ScriptValue>& args,
-                                          platform::ScriptValue& result) override;
-
     void BindControls();
     template <class T>
     T* Bind(const wchar_t* name);
@@ -170,6 +166,8 @@ private:
     std::unique_ptr<FaqSearch> m_search;
     // The customer the note page shows; none before it was first loaded.
     std::optional<std::wstring> m_noteCustomer;
+    // The note page's script object: "doRefresh" loads the page again.
+    IDispDynImpl m_noteScript;
 
     // Controls of the skin; each may be missing.
     uikit::Button* m_settingBtn = nullptr;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -30,6 +31,36 @@ constexpr std::uint32_t kDialogStyle = platform::kWsPopup | platform::kWsVisible
 // The first upload as public: every local row the server does not have yet becomes public.
 const char* const kCategoriesToPublic = "update T_Cate_Info set CateType = 1 where CateType=2 and ServerId <=0";
 const char* const kAnswersToPublic = "update T_Faq_Info set FaqType = 1 where FaqType=2 and ServerId <=0";
+
+// While the worker writes the knowledge base nothing else of the program may read it: the chat
+// poll pauses (docking lays the panel out anew, which reads answers) and the program's other windows
+// take no input. Each is given back as it was.
+class KnowledgeBaseLent {
+public:
+    explicit KnowledgeBaseLent(CAppContext& app) : m_chat(app.m_chat), m_pollWasOn(app.m_chat.deliveryIdle) {
+        m_chat.deliveryIdle = false;
+        std::vector<platform::NativeWnd> windows{m_chat.miniChatWnd, m_chat.searchListWnd, m_chat.faqWnd};
+        if (g_mainWnd && g_mainWnd->ManageWindow()) windows.push_back(g_mainWnd->ManageWindow()->GetHWND());
+        for (platform::NativeWnd wnd : windows) {
+            if (wnd == platform::kNoWindow || !platform::IsWindowEnabled(wnd)) continue;
+            platform::EnableWindow(wnd, false);
+            m_disabled.push_back(wnd);
+        }
+    }
+    ~KnowledgeBaseLent() {
+        for (platform::NativeWnd wnd : m_disabled) {
+            if (platform::IsWindow(wnd)) platform::EnableWindow(wnd, true);
+        }
+        m_chat.deliveryIdle = m_pollWasOn;
+    }
+    KnowledgeBaseLent(const KnowledgeBaseLent&) = delete;
+    KnowledgeBaseLent& operator=(const KnowledgeBaseLent&) = delete;
+
+private:
+    chat::ChatTracking& m_chat;
+    const bool m_pollWasOn;
+    std::vector<platform::NativeWnd> m_disabled;
+};
 
 }  // namespace
 
@@ -176,6 +207,7 @@ bool RunSyncWindow(CAppContext& app, platform::NativeWnd owner, ui::SyncKind kin
         CSyncFaqInfoWnd wnd(app, kind == ui::SyncKind::FirstUpload);
         wnd.SetForceDownload(kind == ui::SyncKind::ForceDownload || kind == ui::SyncKind::ClearAndDownload);
         wnd.SetClearLocal(kind == ui::SyncKind::ClearAndDownload);
+        const KnowledgeBaseLent lent(app);
         if (wnd.Create(owner, L"", kDialogStyle, 0) != platform::kNoWindow) {
             wnd.CenterWindow();
             if (wnd.ShowModal() == 1) result = wnd.Result();

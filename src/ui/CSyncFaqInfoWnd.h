@@ -15,7 +15,6 @@ class CAppContext;
 
 namespace uikit {
 class Button;
-class Control;
 class Label;
 class List;
 class Option;
@@ -32,7 +31,6 @@ public:
     void SetForceDownload(bool force) { m_options.force = force; }
     // Before Create: empty the local knowledge base before downloading.
     void SetClearLocal(bool clear) { m_options.clearLocal = clear; }
-    bool IsFirstUpload() const { return m_firstUpload; }
     // What the finished run achieved (read after the window has closed).
     const net::SyncResult& Result() const { return m_result; }
 

@@ -27,7 +27,6 @@ public:
 
     // The request URL, UTF-8.
     void SetAddress(std::string url) { m_address = std::move(url); }
-    const std::string& Address() const { return m_address; }
     // The request's fields (UTF-8 values as the server expects them), filled by the opener.
     net::FieldMap& Parameters() { return m_parameters; }
     // An upload: the form field of the file part (for images "image") and the local file. Without

@@ -21,12 +21,18 @@ public:
     std::vector<std::wstring> loaded;
 };
 
-// Script methods: "StartLogin" with two texts, anything else unknown.
+// Script methods: "StartLogin" (id 1) with two texts, anything else unknown.
 class External : public ScriptExternal {
 public:
-    ScriptCallStatus CallMethod(const std::wstring& name, const std::vector<ScriptValue>& args,
-                                ScriptValue& result) override {
+    ScriptCallStatus GetIdOfName(const std::wstring& name, long& id) override {
         if (name != L"StartLogin") return ScriptCallStatus::UnknownName;
+        id = 1;
+        return ScriptCallStatus::Ok;
+    }
+    ScriptCallStatus Invoke(long id, const std::vector<ScriptValue>& args, unsigned namedArgs,
+                            ScriptValue& result) override {
+        if (id != 1) return ScriptCallStatus::MemberNotFound;
+        if (namedArgs > 0) return ScriptCallStatus::NoNamedArgs;
         if (args.size() != 2) return ScriptCallStatus::BadParamCount;
         calls.push_back(args[0].text + L"/" + args[1].text);
         result = ScriptValue::Integer(1);
@@ -73,6 +79,12 @@ TEST_F(WebHeadlessTest, PagesLoadInOrderAndCallBothWays) {
     EXPECT_EQ(result.integer, 1);
     EXPECT_EQ(external.calls, std::vector<std::wstring>{L"u@c/"});
     EXPECT_EQ(Desktop::CallExternal(id, L"StartLogin", {}, result), ScriptCallStatus::BadParamCount);
+    EXPECT_EQ(Desktop::CallExternal(id, L"OnClose", {}, result), ScriptCallStatus::UnknownName);
+    long dispId = 0;
+    ASSERT_EQ(Desktop::ExternalIdOfName(id, L"StartLogin", dispId), ScriptCallStatus::Ok);
+    EXPECT_EQ(Desktop::InvokeExternal(id, dispId, {ScriptValue::Text(L"a"), ScriptValue::Text(L"b")}, 1, result),
+              ScriptCallStatus::NoNamedArgs);
+    EXPECT_EQ(Desktop::InvokeExternal(id, dispId + 1, {}, 0, result), ScriptCallStatus::MemberNotFound);
 
     // A second navigation before the first completes: only the second completes; the longest
     // matching prefix picks the page's functions.
@@ -92,6 +104,16 @@ TEST_F(WebHeadlessTest, PagesLoadInOrderAndCallBothWays) {
 
     view.reset();
     EXPECT_TRUE(Desktop::WebViews().empty());
+}
+
+// As on a system without a browser engine: no web view, so the caller opens the page elsewhere.
+TEST_F(WebHeadlessTest, NoWebViewWithoutABrowserEngine) {
+    OwnWindow host;
+    host.Create(L"CRegisterWebWnd", {0, 0, 600, 650});
+    Desktop::SetWebEngineAvailable(false);
+    EXPECT_EQ(CreateWebView(host.wnd), nullptr);
+    Desktop::SetWebEngineAvailable(true);
+    EXPECT_NE(CreateWebView(host.wnd), nullptr);
 }
 
 TEST_F(WebHeadlessTest, DocumentAddressOfAForeignBrowserWindow) {

@@ -937,7 +937,8 @@ TEST_F(FaqSortWndTest, NotePageFollowsTheConversation) {
     driver.Click(L"noteTabBtn");
     const std::wstring other = chat::GetConversationName(App().m_chat);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0], (std::vector<std::wstring>{L"10", App().m_password, other}));
+    // The page's function receives the arguments last first.
+    EXPECT_EQ(calls[0], (std::vector<std::wstring>{other, App().m_password, L"10"}));
     EXPECT_EQ(note.Url(), FromAnsi(App().m_session.ForwardUrl(ui::NotePageNext(chat::kKindQq, other))));
 }
 

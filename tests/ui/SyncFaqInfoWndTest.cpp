@@ -26,6 +26,7 @@
 #include "uikit/Progress.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <map>
@@ -244,6 +245,34 @@ TEST(SyncFaqInfoWndTest, FirstLoginAsksPrivateOrPublicAndUploadsTheLocalRows) {
     }
 }
 
+// The first upload into a faq.db that takes no writes: the rows stay as they were (neither made
+// public nor sent), and the agent is told instead of seeing a run that went through.
+TEST(SyncFaqInfoWndTest, FirstUploadIntoAFileThatTakesNoWritesKeepsTheRowsAndSaysSo) {
+    SeamsCleared seams;
+    uitest::UiWorld::Options options;
+    options.server.sample = false;
+    uitest::UiWorld world(options);
+    CAppContext& app = world.App();
+    FaqInfo* mine = AddLocalCategory(app, L"我的话术", kPrivateType);
+    AddLocalAnswer(app, *mine, L"您好，在的");
+    const auto before = LocalRows(app);
+    std::vector<ui::SyncKind>& runs = UseSyncWindow(app);
+
+    ScriptLogIn(ReferenceServer::kAdmin);
+    UiDriver::WhenWindowAppears(L"SyncFaqInfoWnd", "upload as public into a read-only file", [&app](UiDriver& d) {
+        app.m_database->SetBusyTimeout(50);
+        ASSERT_EQ(sqlite3_exec(app.m_database->Handle(), "PRAGMA query_only = 1", nullptr, nullptr, nullptr), SQLITE_OK);
+        d.SetOption(L"publicCate", true);
+        d.Click(L"uploadbtn");
+    });
+    ASSERT_TRUE(ShowLoginWindow(app, platform::kNoWindow, false));
+    EXPECT_EQ(runs, std::vector<ui::SyncKind>{ui::SyncKind::FirstUpload});
+    EXPECT_EQ(LocalRows(app), before);
+    EXPECT_EQ(Count(world.Server().Trace(), "/add"), 0);
+    EXPECT_EQ(BoxTexts(),
+              std::vector<std::wstring>{L"知识库同步失败\n本地数据文件无法写入，请检查数据文件是否完整或被其他程序占用"});
+}
+
 // A window whose step messages are kept, to see what the bar was given.
 class RecordingSyncWnd : public CSyncFaqInfoWnd {
 public:
@@ -370,6 +399,30 @@ TEST(SyncFaqInfoWndTest, KnowledgeBaseWindowSynchronisesAndClearsThenDownloads) 
         EXPECT_EQ(wnd->CurrentCategory(), tags[0].categoryId);
         EXPECT_EQ(wnd->ListedCount(), static_cast<int>(app.m_repository.FindCategory(tags[0].categoryId)->children.size()));
     }
+}
+
+// While the worker writes the knowledge base, the docked windows take no input and the chat poll
+// rests; afterwards both are as they were.
+TEST(SyncFaqInfoWndTest, OtherWindowsRestWhileTheKnowledgeBaseIsWritten) {
+    SeamsCleared seams;
+    uitest::UiWorld::Options options;
+    options.server.faults = {"/answer/list=delay:800*1"};
+    uitest::UiWorld world(options);
+    CAppContext& app = world.App();
+    CFaqSortWnd panel(app, FaqWndMode::Docked);
+    ASSERT_NE(panel.Create(platform::kNoWindow, CFaqSortWnd::kDockedTitle, CFaqSortWnd::kWindowStyle, 0),
+              platform::kNoWindow);
+    app.m_chat.faqWnd = panel.GetHWND();
+    bool seen = false;
+    UiDriver::WhenWindowAppears(L"SyncFaqInfoWnd", "look at the other windows", [&](UiDriver&) {
+        seen = true;
+        EXPECT_FALSE(platform::IsWindowEnabled(panel.GetHWND()));
+        EXPECT_FALSE(app.m_chat.deliveryIdle);
+    });
+    RunSyncWindow(app, platform::kNoWindow, ui::SyncKind::ForceDownload);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(platform::IsWindowEnabled(panel.GetHWND()));
+    EXPECT_TRUE(app.m_chat.deliveryIdle);
 }
 
 // A context of the program started afresh on the same machine, against the server restarted with

@@ -13,6 +13,7 @@
 #include "platform/Window.h"
 #include "ui/CLoginWnd.h"
 #include "ui/CMainWnd.h"
+#include "ui/CRegisterWebWnd.h"
 #include "ui/CSettingWnd.h"
 #include "ui/CShortCutWnd.h"
 #include "ui/CSyncFaqInfoWnd.h"
@@ -40,12 +41,20 @@ public:
         };
         seams.openSettings = [&app](platform::NativeWnd owner) { ShowSettingsWindow(app, owner); };
         seams.openShortcutReplies = [&app](platform::NativeWnd owner) { ShowShortcutRepliesWindow(app, owner); };
+        seams.openWebPage = [&app](platform::NativeWnd owner, const ui::WebPageRequest& page) {
+            ShowWebPage(app, owner, page);
+        };
+        seams.openSignUp = [&app](platform::NativeWnd owner, const ui::WebPageRequest& page) {
+            return ShowSignUpPage(app, owner, page);
+        };
     }
     ~RunSeams() {
         ui::Seams().runSync = nullptr;
         ui::Seams().showLogin = nullptr;
         ui::Seams().openSettings = nullptr;
         ui::Seams().openShortcutReplies = nullptr;
+        ui::Seams().openWebPage = nullptr;
+        ui::Seams().openSignUp = nullptr;
     }
     RunSeams(const RunSeams&) = delete;
     RunSeams& operator=(const RunSeams&) = delete;

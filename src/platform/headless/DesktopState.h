@@ -129,6 +129,7 @@ struct DesktopState {
     std::vector<std::shared_ptr<WebViewRecord>> webViews;
     int nextWebViewId = 1;
     std::vector<PageCall> pageCalls;
+    bool webEngineAvailable = true;
 
     bool httpAvailable = true;
     bool httpSendFails = false;

@@ -44,6 +44,7 @@ void HeadlessDesktop::Reset() {
     state.webViews.clear();
     state.nextWebViewId = 1;
     state.pageCalls.clear();
+    state.webEngineAvailable = true;
     state.httpAvailable = true;
     state.httpSendFails = false;
     state.httpScript.clear();
@@ -214,15 +215,35 @@ int HeadlessDesktop::WebViewOf(NativeWnd host) {
     return 0;
 }
 
+void HeadlessDesktop::SetWebEngineAvailable(bool available) { Desktop().webEngineAvailable = available; }
+
+namespace {
+
+// The external object a loaded page of that view reaches; null before the page has loaded.
+ScriptExternal* LoadedExternal(int viewId) {
+    for (const auto& record : Desktop().webViews) {
+        if (record->state.id == viewId) return record->state.loaded ? record->external : nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 ScriptCallStatus HeadlessDesktop::CallExternal(int viewId, const std::wstring& method,
                                                const std::vector<ScriptValue>& args, ScriptValue& result) {
-    for (const auto& record : Desktop().webViews) {
-        if (record->state.id != viewId) continue;
-        // Pages reach the external object only once they have loaded.
-        if (!record->external || !record->state.loaded) return ScriptCallStatus::UnknownName;
-        return record->external->CallMethod(method, args, result);
-    }
-    return ScriptCallStatus::UnknownName;
+    ScriptExternal* external = LoadedExternal(viewId);
+    return external ? external->CallMethod(method, args, result) : ScriptCallStatus::UnknownName;
+}
+
+ScriptCallStatus HeadlessDesktop::ExternalIdOfName(int viewId, const std::wstring& name, long& id) {
+    ScriptExternal* external = LoadedExternal(viewId);
+    return external ? external->GetIdOfName(name, id) : ScriptCallStatus::UnknownName;
+}
+
+ScriptCallStatus HeadlessDesktop::InvokeExternal(int viewId, long id, const std::vector<ScriptValue>& args,
+                                                 unsigned namedArgs, ScriptValue& result) {
+    ScriptExternal* external = LoadedExternal(viewId);
+    return external ? external->Invoke(id, args, namedArgs, result) : ScriptCallStatus::MemberNotFound;
 }
 
 std::vector<PageCall> HeadlessDesktop::PageCalls() { return Desktop().pageCalls; }

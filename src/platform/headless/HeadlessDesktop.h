@@ -204,9 +204,16 @@ public:
     static std::vector<WebViewState> WebViews();
     // The first web view of that host window (0 when none).
     static int WebViewOf(NativeWnd host);
-    // The page calls its external object's method, as page script would.
+    // While unavailable, CreateWebView makes no web view, as on a system without a browser engine.
+    static void SetWebEngineAvailable(bool available);
+    // The page calls its external object's method by name, as page script would (once loaded).
     static ScriptCallStatus CallExternal(int viewId, const std::wstring& method, const std::vector<ScriptValue>& args,
                                          ScriptValue& result);
+    // The two steps of such a call: the method's dispatch id, then the call by id (`namedArgs` of the
+    // arguments passed by name).
+    static ScriptCallStatus ExternalIdOfName(int viewId, const std::wstring& name, long& id);
+    static ScriptCallStatus InvokeExternal(int viewId, long id, const std::vector<ScriptValue>& args, unsigned namedArgs,
+                                           ScriptValue& result);
     static std::vector<PageCall> PageCalls();
 
     // --- HTTP GET -----------------------------------------------------------------------------

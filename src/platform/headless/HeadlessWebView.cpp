@@ -91,7 +91,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<WebView> CreateWebView(NativeWnd host) { return std::make_unique<HeadlessWebView>(host); }
+std::unique_ptr<WebView> CreateWebView(NativeWnd host) {
+    if (!Desktop().webEngineAvailable) return nullptr;
+    return std::make_unique<HeadlessWebView>(host);
+}
 
 std::wstring DocumentAddressOfWindow(NativeWnd browserWindow) {
     auto& addresses = Desktop().documentAddresses;

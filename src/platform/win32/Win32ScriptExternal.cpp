@@ -1,7 +1,9 @@
 // The page's external object over IDispatch and the VARIANT conversions of the script bridge.
 #include "platform/win32/Win32ScriptExternal.h"
 
+#include <algorithm>
 #include <climits>
+#include <vector>
 
 namespace platform::win32 {
 namespace {
@@ -124,27 +126,27 @@ HRESULT ExternalDispatch::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
 
 HRESULT ExternalDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
     if (!names || !ids || count == 0) return E_INVALIDARG;
-    if (!names[0]) return DISP_E_UNKNOWNNAME;
-    const std::wstring name(names[0]);
-    std::size_t index = 0;
-    while (index < m_names.size() && m_names[index] != name) ++index;
-    if (index == m_names.size()) m_names.push_back(name);
-    ids[0] = static_cast<DISPID>(index + 1);
-    // The methods take no named arguments.
+    // The methods take no named arguments: the names after the method's own have no id.
     for (UINT i = 1; i < count; ++i) ids[i] = DISPID_UNKNOWN;
+    ids[0] = DISPID_UNKNOWN;
+    if (!names[0] || !m_target) return DISP_E_UNKNOWNNAME;
+    long id = 0;
+    const ScriptCallStatus found = m_target->GetIdOfName(names[0], id);
+    if (found != ScriptCallStatus::Ok) return ResultOf(found);
+    ids[0] = static_cast<DISPID>(id);
     return count > 1 ? DISP_E_UNKNOWNNAME : S_OK;
 }
 
 HRESULT ExternalDispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                  EXCEPINFO*, UINT* argumentError) {
-    if (id < 1 || static_cast<std::size_t>(id) > m_names.size()) return DISP_E_MEMBERNOTFOUND;
     if (!(flags & DISPATCH_METHOD)) return DISP_E_MEMBERNOTFOUND;
-    if (params && params->cNamedArgs > 0) return DISP_E_NONAMEDARGS;
-    if (!m_target) return DISP_E_UNKNOWNNAME;
+    if (!m_target) return DISP_E_MEMBERNOTFOUND;
     const UINT count = params ? params->cArgs : 0;
-    std::vector<ScriptValue> args(count);
-    for (UINT i = 0; i < count; ++i) {
-        // The caller's first argument is the last one in the array.
+    const UINT named = params ? std::min(params->cNamedArgs, count) : 0;
+    // Named arguments come first in the array; the positional ones follow, the caller's first last.
+    const UINT positional = count - named;
+    std::vector<ScriptValue> args(positional);
+    for (UINT i = 0; i < positional; ++i) {
         const UINT slot = count - 1 - i;
         if (!ScriptValueFromVariant(params->rgvarg[slot], args[i])) {
             if (argumentError) *argumentError = slot;
@@ -152,7 +154,7 @@ HRESULT ExternalDispatch::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS
         }
     }
     ScriptValue value;
-    const ScriptCallStatus status = m_target->CallMethod(m_names[static_cast<std::size_t>(id) - 1], args, value);
+    const ScriptCallStatus status = m_target->Invoke(static_cast<long>(id), args, named, value);
     if (status != ScriptCallStatus::Ok) return ResultOf(status);
     if (result) {
         VariantInit(result);

@@ -7,14 +7,11 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include <string>
-#include <vector>
-
 namespace platform::win32 {
 
-// window.external for a hosted page: the page's external.Name(a, b) arrives as GetIDsOfNames("Name")
-// and Invoke with the arguments last first, and reaches the target's CallMethod first argument first.
-// Every name gets an id; whether the method exists is the target's answer to the call.
+// window.external for a hosted page: the page's external.Name(a, b) arrives as GetIDsOfNames("Name"),
+// answered by the target's dispatch ids, and Invoke with the arguments last first, which reaches the
+// target's Invoke first argument first.
 class ExternalDispatch final : public IDispatch {
 public:
     // A new object holding one reference, for the caller to Release.
@@ -37,8 +34,6 @@ private:
 
     LONG m_references = 1;
     ScriptExternal* m_target = nullptr;
-    // A name's id is its index here plus one.
-    std::vector<std::wstring> m_names;
 };
 
 // A script value from a VARIANT; false when the VARIANT holds nothing a script value can carry.

@@ -14,6 +14,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
@@ -214,18 +215,30 @@ TEST_F(WebWin32Test, NoWebViewIsMadeWithoutAnHtmlEngine) {
     EXPECT_EQ(CreateWebView(kNoWindow), nullptr);
 }
 
-// The window's script methods as the page reaches them, recording each call.
+// The window's script methods as the page reaches them, recording each call: every name it is
+// asked for gets the next id.
 class RecordingExternal : public ScriptExternal {
 public:
-    ScriptCallStatus CallMethod(const std::wstring& name, const std::vector<ScriptValue>& args,
-                                ScriptValue& result) override {
-        calls.push_back(name);
+    ScriptCallStatus GetIdOfName(const std::wstring& name, long& id) override {
+        if (name == L"noSuchMethod") return ScriptCallStatus::UnknownName;
+        auto known = std::find(names.begin(), names.end(), name);
+        if (known == names.end()) known = names.insert(names.end(), name);
+        id = static_cast<long>(known - names.begin()) + 1;
+        return ScriptCallStatus::Ok;
+    }
+    ScriptCallStatus Invoke(long id, const std::vector<ScriptValue>& args, unsigned namedArgs,
+                            ScriptValue& result) override {
+        calls.push_back(id >= 1 && id <= static_cast<long>(names.size()) ? names[static_cast<std::size_t>(id) - 1]
+                                                                          : L"#" + std::to_wstring(id));
         lastArgs = args;
+        lastNamedArgs = namedArgs;
         result = answer;
         return status;
     }
+    std::vector<std::wstring> names;
     std::vector<std::wstring> calls;
     std::vector<ScriptValue> lastArgs;
+    unsigned lastNamedArgs = 0;
     ScriptValue answer;
     ScriptCallStatus status = ScriptCallStatus::Ok;
 };
@@ -376,36 +389,54 @@ TEST(ExternalDispatchTest, FailedCallsBecomeScriptErrors) {
     }
 }
 
-// Calls the methods never see: named arguments, an id never handed out, a property write, an
-// argument no script value can carry, and any call once the window has gone.
-TEST(ExternalDispatchTest, CallsRefusedBeforeReachingTheMethods) {
+// Named arguments reach the methods counted, after the positional ones; an unknown name has no id;
+// a property write, an argument no script value can carry and any call once the window has gone are
+// refused before the methods see them.
+TEST(ExternalDispatchTest, CallsAsTheMethodsSeeThemOrNot) {
     RecordingExternal methods;
     External external;
     external.dispatch->SetTarget(&methods);
     const DISPID id = external.IdOf(L"changeCustomer");
-    VARIANT arg = Bstr(L"42");
-    DISPID named = DISPID_PROPERTYPUT;
-    DISPPARAMS withName{&arg, &named, 1, 1};
+    VARIANT args[2] = {Bstr(L"named"), Bstr(L"42")};
+    DISPID named = 7;
+    DISPPARAMS withName{args, &named, 2, 1};
     VARIANT result;
     VariantInit(&result);
-    EXPECT_EQ(external.dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &withName, &result, nullptr, nullptr),
-              DISP_E_NONAMEDARGS);
-    DISPPARAMS plain{&arg, nullptr, 1, 0};
-    EXPECT_EQ(external.dispatch->Invoke(id + 100, IID_NULL, 0, DISPATCH_METHOD, &plain, &result, nullptr, nullptr),
-              DISP_E_MEMBERNOTFOUND);
+    EXPECT_EQ(external.dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &withName, &result, nullptr, nullptr), S_OK);
+    EXPECT_EQ(methods.lastNamedArgs, 1u);
+    ASSERT_EQ(methods.lastArgs.size(), 1u);
+    EXPECT_EQ(methods.lastArgs[0].text, L"42");
     EXPECT_EQ(external.dispatch->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYPUT, &withName, &result, nullptr, nullptr),
               DISP_E_MEMBERNOTFOUND);
-    VariantClear(&arg);
+    VariantClear(&args[0]);
+    VariantClear(&args[1]);
+
+    std::wstring unknownName = L"noSuchMethod";
+    std::wstring parameterName = L"code";
+    LPOLESTR names[] = {&unknownName[0], &parameterName[0]};
+    DISPID ids[2] = {0, 0};
+    EXPECT_EQ(external.dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, ids), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(ids[0], DISPID_UNKNOWN);
+    std::wstring knownName = L"OnClose";
+    names[0] = &knownName[0];
+    EXPECT_EQ(external.dispatch->GetIDsOfNames(IID_NULL, names, 2, LOCALE_USER_DEFAULT, ids), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(ids[0], external.IdOf(L"OnClose"));
+    EXPECT_EQ(ids[1], DISPID_UNKNOWN);
 
     VARIANT unknown;
     V_VT(&unknown) = VT_UNKNOWN;
     V_UNKNOWN(&unknown) = nullptr;
     UINT argumentError = 99;
+    methods.calls.clear();
     EXPECT_EQ(external.Call(L"changeCustomer", {Bstr(L"42"), unknown}, result, &argumentError), DISP_E_TYPEMISMATCH);
     EXPECT_EQ(argumentError, 0u);  // the last argument is the first in the array
 
     external.dispatch->SetTarget(nullptr);
-    EXPECT_EQ(external.Call(L"changeCustomer", {Bstr(L"42")}, result), DISP_E_UNKNOWNNAME);
+    EXPECT_EQ(external.dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, nullptr, &result, nullptr, nullptr),
+              DISP_E_MEMBERNOTFOUND);
+    std::wstring anyName = L"changeCustomer";
+    names[0] = &anyName[0];
+    EXPECT_EQ(external.dispatch->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, ids), DISP_E_UNKNOWNNAME);
     EXPECT_TRUE(methods.calls.empty());
 }
 
