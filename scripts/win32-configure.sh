@@ -15,4 +15,4 @@ if [ -f "$build/CMakeCache.txt" ] && ! grep -qxF "QV_WIN32_DEPS:UNINITIALIZED=$d
   rm -f "$build/CMakeCache.txt"
 fi
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DQV_WIN32_DEPS="$deps" \
-  -DQV_BUILD_BENCH=OFF -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null
+  -DQV_BUILD_BENCH=ON -DCMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE=PRE_TEST >/dev/null

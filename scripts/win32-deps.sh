@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Windows (i686) libraries the cross-build links against: SQLite, libcurl over Schannel,
-# GoogleTest, plus the rapidxml headers. Each is built once from Debian's sources and cached under
+# GoogleTest, Google Benchmark, plus the rapidxml headers. Each is built once from Debian's sources and cached under
 # ${QV_CACHE:-~/.cache/quorvin}/win32, keyed by its source version and the compiler version, so a
 # warm cache costs nothing and a new version or a fresh machine rebuilds only what changed.
 # Prints the install prefixes, ';'-separated, as the last line of stdout (for -DQV_WIN32_DEPS=...).
@@ -35,10 +35,12 @@ sqlite_version="$(binary_version libsqlite3-dev)"
 curl_version="$(binary_version libcurl4-openssl-dev)"
 gtest_version="$(dpkg-query -W -f='${Version}' googletest)"
 rapidxml_version="$(dpkg-query -W -f='${Version}' librapidxml-dev)"
+benchmark_version="$(binary_version libbenchmark-dev)"
 key() { echo "$cache/$1-$2-gcc$compiler-r$recipe" | tr ':~+' '___'; }
 sqlite_dir="$(key sqlite "$sqlite_version")"
 curl_dir="$(key curl "$curl_version")"
 gtest_dir="$(key googletest "$gtest_version")"
+benchmark_dir="$(key benchmark "$benchmark_version")"
 rapidxml_dir="$(echo "$cache/rapidxml-$rapidxml_version" | tr ':~+' '___')"  # headers only
 
 ready() { [ -f "$1/.complete" ]; }
@@ -69,6 +71,7 @@ mkdir -p "$work/src"
 wanted=()
 ready "$sqlite_dir" || wanted+=("sqlite3=$sqlite_version")
 ready "$curl_dir" || wanted+=("curl=$curl_version")
+ready "$benchmark_dir" || wanted+=("benchmark=$benchmark_version")
 if [ ${#wanted[@]} -gt 0 ]; then
   log "fetching sources: ${wanted[*]}"
   fetch_sources "$work/src" "${wanted[@]}"
@@ -109,6 +112,21 @@ if ! ready "$gtest_dir"; then
   touch "$gtest_dir/.complete"
 fi
 
+if ! ready "$benchmark_dir"; then
+  log "building Google Benchmark $benchmark_version"
+  # Its system queries use the narrow API: built without the toolchain's UNICODE; the version is the
+  # one a git checkout would report.
+  src="$(find "$work/src" -maxdepth 1 -type d -name 'benchmark-*' | head -1)"
+  rm -rf "$benchmark_dir"
+  quiet cmake -S "$src" -B "$work/benchmark-build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$benchmark_dir" -DBUILD_SHARED_LIBS=OFF -DBENCHMARK_ENABLE_TESTING=OFF \
+    -DBENCHMARK_ENABLE_GTEST_TESTS=OFF -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LTO=OFF \
+    -DGIT_VERSION="${benchmark_version%%-*}" -DCMAKE_CXX_FLAGS="-D_WIN32_WINNT=0x0601"
+  quiet cmake --build "$work/benchmark-build" -j"$jobs"
+  quiet cmake --install "$work/benchmark-build"
+  touch "$benchmark_dir/.complete"
+fi
+
 if ! ready "$rapidxml_dir"; then
   log "copying the rapidxml headers $rapidxml_version"
   rm -rf "$rapidxml_dir" && mkdir -p "$rapidxml_dir/include"
@@ -121,4 +139,4 @@ if ! ready "$rapidxml_dir"; then
 fi
 
 rm -rf "$work"
-echo "$sqlite_dir;$curl_dir;$gtest_dir;$rapidxml_dir"
+echo "$sqlite_dir;$curl_dir;$gtest_dir;$benchmark_dir;$rapidxml_dir"

@@ -1,11 +1,10 @@
 // Generated knowledge bases for the benchmarks, made once and cached beside the programs.
 #include "support/KnowledgeBases.h"
 
+#include "platform/FileSystem.h"
 #include "store/FaqRepository.h"
 #include "store/SQLiteDatabase.h"
 #include "store/Schema.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -99,7 +98,7 @@ std::wstring MakeQuestion(std::mt19937& random) {
 
 fs::path CacheDir() {
     // Beside the benchmark program, that is inside the build directory.
-    return fs::read_symlink("/proc/self/exe").parent_path() / "bench-data";
+    return fs::path(platform::ProgramDirectory()) / "bench-data";
 }
 
 // Builds a knowledge base of `answers` answers through the repository, so that the pinyin columns
@@ -161,7 +160,7 @@ std::string KnowledgeBase(int answers) {
         return path.string();
     }
     // Made under another name first, so that an interrupted run leaves no half-made cache.
-    const fs::path partial = path.string() + ".partial." + std::to_string(getpid());
+    const fs::path partial = path.string() + ".partial." + std::to_string(std::random_device{}());
     Generate(partial.string(), answers);
     fs::rename(partial, path);
     return path.string();

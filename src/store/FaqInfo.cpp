@@ -23,37 +23,36 @@ std::vector<std::wstring> SplitKeywords(const std::wstring& question) {
 std::wstring WideFromStored(std::string_view utf8) {
     // Well-formed characters of up to three bytes (all of Chinese) are decoded here; anything else
     // (NUL, which ends the text, four-byte characters, malformed bytes) is left to FromUtf8 whole.
-    // One wide character per lead byte: the string is made at its final size, since the tree keeps
-    // it (sized by its bytes, Chinese text would hold three times the room it fills).
+    // Each such character is one wide character and has one byte that does not continue a
+    // character, so the text is sized exactly before it is decoded.
+    std::size_t count = 0;
+    for (const char byte : utf8) {
+        count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+    }
+    std::wstring wide(count, L'\0');
     const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
     const auto* const end = in + utf8.size();
-    std::size_t leads = 0;
-    for (const auto* p = in; p < end; ++p) {
-        leads += (*p & 0xC0) != 0x80;
-    }
-    std::wstring wide(leads, L'\0');
     wchar_t* out = &wide[0];
     while (in < end) {
         const unsigned c = *in;
-        if (c >= 0xE0) {
-            // Three bytes, the commonest case in Chinese text.
-            if (c > 0xEF || end - in < 3) {
+        if (c - 1 < 0x7F) {
+            *out++ = static_cast<wchar_t>(c);
+            ++in;
+            continue;
+        }
+        if ((c & 0xF0) == 0xE0) {
+            // Three bytes, the commonest case in Chinese text: two continuation bytes, and neither an
+            // overlong form (E0 below A0) nor a surrogate (ED above 9F).
+            if (end - in < 3) {
                 return FromUtf8(utf8);
             }
             const unsigned c1 = in[1];
             const unsigned c2 = in[2];
-            const unsigned low = c == 0xE0 ? 0xA0 : 0x80;
-            const unsigned high = c == 0xED ? 0x9F : 0xBF;
-            if (c1 < low || c1 > high || (c2 & 0xC0) != 0x80) {
+            if ((((c2 << 8) | c1) & 0xC0C0) != 0x8080 || (c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F)) {
                 return FromUtf8(utf8);
             }
             *out++ = static_cast<wchar_t>(((c & 0x0F) << 12) | ((c1 & 0x3F) << 6) | (c2 & 0x3F));
             in += 3;
-            continue;
-        }
-        if (c != 0 && c < 0x80) {
-            *out++ = static_cast<wchar_t>(c);
-            ++in;
             continue;
         }
         if (c >= 0xC2 && c <= 0xDF && end - in >= 2 && (in[1] & 0xC0) == 0x80) {
@@ -63,7 +62,6 @@ std::wstring WideFromStored(std::string_view utf8) {
         }
         return FromUtf8(utf8);
     }
-    wide.resize(static_cast<std::size_t>(out - wide.data()));
     return wide;
 }
 
@@ -75,10 +73,10 @@ std::unique_ptr<FaqInfo> AnswerFromRow(sqlw::SQLiteStatement& row) {
     node->kind = FaqKind::Answer;
     node->id = row.ColumnIntegerAt(0);
     node->serverId = row.ColumnIntegerAt(1);
-    node->parentId = row.ColumnIntegerAt(2);
+    node->parentId = row.ColumnIntegerAt(kAnswerParentIdColumn);
     node->name = WideFromStored(row.ColumnTextAt(3));
     node->question = WideFromStored(row.ColumnTextAt(4));
-    node->showOrder = row.ColumnIntegerAt(5);
+    node->showOrder = row.ColumnIntegerAt(kAnswerShowOrderColumn);
     node->important = row.ColumnIntegerAt(6);
     node->type = row.ColumnIntegerAt(7);
     node->image = WideFromStored(row.ColumnTextAt(8));

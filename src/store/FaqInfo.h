@@ -48,6 +48,9 @@ std::wstring WideFromStored(std::string_view utf8);
 
 // The columns of T_Faq_Info an answer node is built from, in the order AnswerFromRow reads them.
 extern const char* const kAnswerColumns;
+// Positions of ParentId and ShowOrder among them.
+constexpr int kAnswerParentIdColumn = 2;
+constexpr int kAnswerShowOrderColumn = 5;
 
 // An answer node from the current row of a select of kAnswerColumns (and any columns after them).
 std::unique_ptr<FaqInfo> AnswerFromRow(sqlw::SQLiteStatement& row);

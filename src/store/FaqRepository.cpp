@@ -151,6 +151,26 @@ std::string Text(const std::wstring& text) {
     return ToUtf8(text);
 }
 
+// The index and the load read every answer row: reading the file through a memory map spares a
+// copy of every page, and sorting in memory spares temporary files.
+void TuneForWholeTableReads(sqlw::SQLiteDatabase& db) {
+    const std::string mapBytes = sizeof(void*) == 4 ? "67108864" : "268435456";
+    for (const std::string& pragma : {"PRAGMA mmap_size = " + mapBytes, std::string("PRAGMA temp_store = MEMORY")}) {
+        try {
+            SQLiteStatement statement(&db);
+            statement.Prepare(pragma);
+            statement.FetchRow();
+        } catch (const SQLiteException&) {
+            // Only slower without it.
+        }
+    }
+}
+
+// Whether `a` comes before `b` in "order by ParentId,ShowOrder" when both are integers.
+bool PlacedBefore(const FaqInfo* a, const FaqInfo* b) {
+    return a->parentId != b->parentId ? a->parentId < b->parentId : a->showOrder < b->showOrder;
+}
+
 }  // namespace
 
 FaqRepository::FaqRepository(const LoginState& login)
@@ -167,18 +187,7 @@ void FaqRepository::SetDatabase(sqlw::SQLiteDatabase* database) {
         return;
     }
     m_searchIndex = std::make_unique<SearchIndex>(*m_db, &m_answers);
-    // Search scans every answer row on each keystroke and loading sorts them all: reading the file
-    // through a memory map spares a copy of every page, and sorting in memory spares temporary files.
-    const std::string mapBytes = sizeof(void*) == 4 ? "67108864" : "268435456";
-    for (const std::string& pragma : {"PRAGMA mmap_size = " + mapBytes, std::string("PRAGMA temp_store = MEMORY")}) {
-        try {
-            SQLiteStatement statement(m_db);
-            statement.Prepare(pragma);
-            statement.FetchRow();
-        } catch (const SQLiteException&) {
-            // Only slower without it.
-        }
-    }
+    TuneForWholeTableReads(*m_db);
 }
 
 bool FaqRepository::HasDatabase() const {
@@ -275,6 +284,8 @@ bool FaqRepository::LoadKnowledgeBase() {
         m_loadError = error.Message();
         return false;
     }
+    // The search index reads the answers on a worker meanwhile, so that the first keystroke finds it.
+    m_searchIndex->Prepare();
     return true;
 }
 
@@ -309,25 +320,32 @@ void FaqRepository::UnindexCategoryName(const FaqInfo& category) {
 }
 
 void FaqRepository::LoadAnswers() {
-    // The order is sorted on the ids alone, and the rows are read in the table's own order: SQLite
-    // then sorts a few bytes a row instead of every text the tree keeps. Its sort keeps rows of equal
-    // ParentId and ShowOrder in table order, as it does when it sorts whole rows.
-    std::vector<int> order;
-    {
-        SQLiteStatement statement(m_db);
-        statement.Prepare("select FaqId from T_Faq_Info  order by ParentId,ShowOrder");
-        while (statement.FetchRow()) {
-            order.push_back(statement.ColumnIntegerAt(0));
+    // Rows are read through a read-only connection of the load's own when this one has nothing
+    // uncommitted (both then see the same rows): unshared, so that no call takes a lock.
+    std::optional<sqlw::SQLiteDatabase> own;
+    sqlw::SQLiteDatabase* reader = m_db;
+    if (!m_db->InTransaction() && !m_db->FileName().empty()) {
+        try {
+            own.emplace(m_db->FileName(), sqlw::SQLiteDatabase::Access::ReadOnlyOneThread);
+            TuneForWholeTableReads(*own);
+            reader = &*own;
+        } catch (const SQLiteException&) {
+            // Read through the program's connection.
         }
     }
 
+    // The rows in the table's own order (FaqId order), with whether every ParentId and ShowOrder
+    // is an integer: then their order is sorted here, as SQLite sorts them (keeping rows of equal
+    // keys in table order), rather than by a second pass of SQLite over the table.
     std::vector<std::unique_ptr<FaqInfo>> read;
-    read.reserve(order.size());
+    bool integerOrder = true;
     std::optional<SQLiteException> failure;
     try {
-        SQLiteStatement statement(m_db);
+        SQLiteStatement statement(reader);
         statement.Prepare(std::string("select ") + kAnswerColumns + " from T_Faq_Info");
         while (statement.FetchRow()) {
+            integerOrder = integerOrder && statement.ColumnIsIntAt(kAnswerParentIdColumn) &&
+                           statement.ColumnIsIntAt(kAnswerShowOrderColumn);
             read.push_back(AnswerFromRow(statement));
         }
     } catch (const SQLiteException& e) {
@@ -339,6 +357,7 @@ void FaqRepository::LoadAnswers() {
     };
     if (!std::is_sorted(read.begin(), read.end(), byId)) {
         std::stable_sort(read.begin(), read.end(), byId);
+        integerOrder = false;
     }
     std::vector<int> ids;
     ids.reserve(read.size());
@@ -356,20 +375,45 @@ void FaqRepository::LoadAnswers() {
             m_frequentlyUsed.push_back(answer);
         }
     };
-    for (int faqId : order) {
-        // Equal ids (only beyond the range of an int) are taken one after another.
-        auto at = static_cast<std::size_t>(std::lower_bound(ids.begin(), ids.end(), faqId) - ids.begin());
-        while (at < ids.size() && ids[at] == faqId && !read[at]) {
-            ++at;
+    if (integerOrder) {
+        std::vector<std::size_t> order(read.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            order[i] = i;
         }
-        if (at < ids.size() && ids[at] == faqId) {
+        std::stable_sort(order.begin(), order.end(),
+                         [&read](std::size_t a, std::size_t b) { return PlacedBefore(read[a].get(), read[b].get()); });
+        for (std::size_t at : order) {
             place(std::move(read[at]));
         }
-    }
-    // Rows written by another connection between the two statements go last.
-    for (auto& owned : read) {
-        if (owned) {
-            place(std::move(owned));
+    } else {
+        // Other values sort as SQLite compares them: SQLite sorts the ids.
+        std::vector<int> order;
+        try {
+            SQLiteStatement statement(reader);
+            statement.Prepare("select FaqId from T_Faq_Info  order by ParentId,ShowOrder");
+            while (statement.FetchRow()) {
+                order.push_back(statement.ColumnIntegerAt(0));
+            }
+        } catch (const SQLiteException& e) {
+            if (!failure) {
+                failure = e;
+            }
+        }
+        for (int faqId : order) {
+            // Equal ids (only beyond the range of an int) are taken one after another.
+            auto at = static_cast<std::size_t>(std::lower_bound(ids.begin(), ids.end(), faqId) - ids.begin());
+            while (at < ids.size() && ids[at] == faqId && !read[at]) {
+                ++at;
+            }
+            if (at < ids.size() && ids[at] == faqId) {
+                place(std::move(read[at]));
+            }
+        }
+        // Rows written by another connection between the two statements go last.
+        for (auto& owned : read) {
+            if (owned) {
+                place(std::move(owned));
+            }
         }
     }
     if (failure) {

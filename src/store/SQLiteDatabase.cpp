@@ -16,11 +16,13 @@ constexpr int kSiteClose = 120;
 
 }  // namespace
 
-SQLiteDatabase::SQLiteDatabase(const std::string& fileName) {
+SQLiteDatabase::SQLiteDatabase(const std::string& fileName, Access access) {
     // No create flag: the file comes with the installation, and a missing one must fail, not appear
-    // empty. The connection is serialised because the UI thread and the workers share it.
+    // empty. A shared connection is serialised because the UI thread and the workers share it.
     sqlite3* db = nullptr;
-    const int rc = sqlite3_open_v2(fileName.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    const int flags = access == Access::Shared ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX
+                                               : SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    const int rc = sqlite3_open_v2(fileName.c_str(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
         const int code = db ? sqlite3_extended_errcode(db) : rc;
@@ -62,6 +64,10 @@ void SQLiteDatabase::SetBusyTimeout(int milliseconds) {
     if (m_db) {
         sqlite3_busy_timeout(m_db, milliseconds);
     }
+}
+
+bool SQLiteDatabase::InTransaction() const {
+    return m_db && sqlite3_get_autocommit(m_db) == 0;
 }
 
 int SQLiteDatabase::Changes() const {

@@ -9,8 +9,12 @@ namespace sqlw {
 
 class SQLiteDatabase {
 public:
-    // Opens `fileName` (UTF-8) read-write at once; throws SQLiteException (site 84) when it cannot.
-    explicit SQLiteDatabase(const std::string& fileName);
+    // How a connection is used. Shared: read-write, by any thread (every call takes the connection's
+    // lock). ReadOnlyOneThread: for reading on one thread only, without that lock.
+    enum class Access { Shared, ReadOnlyOneThread };
+
+    // Opens `fileName` (UTF-8) at once; throws SQLiteException (site 84) when it cannot.
+    explicit SQLiteDatabase(const std::string& fileName, Access access = Access::Shared);
     virtual ~SQLiteDatabase();
     SQLiteDatabase(const SQLiteDatabase&) = delete;
     SQLiteDatabase& operator=(const SQLiteDatabase&) = delete;
@@ -27,6 +31,8 @@ public:
     const std::string& FileName() const { return m_fileName; }
     bool IsOpen() const { return m_db != nullptr; }
 
+    // Whether a transaction begun on this connection is open (its writes not yet committed).
+    bool InTransaction() const;
     // Rows changed by the last statement, and the last inserted row id.
     int Changes() const;
     long long LastInsertRowId() const;

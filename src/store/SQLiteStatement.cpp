@@ -3,6 +3,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteException.h"
 
@@ -150,6 +152,14 @@ std::string_view SQLiteStatement::ColumnTextAt(int column) {
 
 int SQLiteStatement::ColumnIntegerAt(int column) {
     return sqlite3_column_int(m_stmt, column);
+}
+
+bool SQLiteStatement::ColumnIsIntAt(int column) {
+    if (sqlite3_column_type(m_stmt, column) != SQLITE_INTEGER) {
+        return false;
+    }
+    const sqlite3_int64 value = sqlite3_column_int64(m_stmt, column);
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
 int SQLiteStatement::GetAssignedColumnNumber(const std::string& name) {

@@ -44,6 +44,8 @@ public:
     // until the next step; NULL reads as "".
     std::string_view ColumnTextAt(int column);
     int ColumnIntegerAt(int column);
+    // Whether the column holds an integer within the range of an int (not NULL, a real or a text).
+    bool ColumnIsIntAt(int column);
 
     bool IsPrepared() const { return m_stmt != nullptr; }
 

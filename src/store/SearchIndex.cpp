@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <set>
 #include <thread>
 
@@ -45,14 +46,25 @@ constexpr std::size_t kPadding = 64;
 constexpr std::size_t kMaxRowsToRefresh = 4096;
 // Beyond this many written rows the rank is sorted again rather than patched row by row.
 constexpr std::size_t kMaxRowsToPlace = 64;
+// Rows read at a time when every row is read.
+constexpr int kRowsPerRead = 4096;
 // Rows noted by the hook before a search; more than this and every row is read anyway.
 constexpr std::size_t kMaxPendingRows = 1 << 18;
 
 using Bitmap = std::vector<std::uint64_t>;
 
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "bitmaps are read a half word at a time");
+
+// A slot's bit read from the 32-bit half of its word (the words are little-endian), so that the
+// 32-bit build shifts one register rather than a pair.
+unsigned BitAt(const Bitmap& bits, std::uint32_t slot) {
+    std::uint32_t half = 0;
+    std::memcpy(&half, reinterpret_cast<const char*>(bits.data()) + (slot >> 5) * sizeof half, sizeof half);
+    return (half >> (slot & 31)) & 1;
+}
+
 bool TestBit(const Bitmap& bits, std::uint32_t slot) {
-    const std::size_t word = slot >> 6;
-    return word < bits.size() && ((bits[word] >> (slot & 63)) & 1) != 0;
+    return (slot >> 6) < bits.size() && BitAt(bits, slot) != 0;
 }
 
 void SetBit(Bitmap& bits, std::uint32_t slot) {
@@ -193,17 +205,25 @@ bool LikeMatch(const std::vector<std::uint32_t>& pattern, const unsigned char* t
     return p == pattern.size();
 }
 
-// Whether `size` bytes at `text` contain the needle (two bytes or more). The bytes after the text
-// may be read, never used: the buffer has kPadding bytes after its last text.
-bool ContainsPlain(const char* text, std::size_t size, const std::string& needle) {
-    const std::size_t m = needle.size();
+// A keyword looked for in texts (two bytes or more), with the two of its positions whose bytes are
+// rarest in those texts: the finders look for places where both match before comparing the rest.
+struct Needle {
+    const std::string& bytes;
+    std::size_t first;
+    std::size_t second;  // above `first`
+};
+
+// Whether `size` bytes at `text` contain the needle. The bytes after the text may be read, never
+// used: the buffer has kPadding bytes after its last text.
+bool ContainsPlain(const char* text, std::size_t size, const Needle& needle) {
+    const std::size_t m = needle.bytes.size();
     for (std::size_t i = 0; i + m <= size; ++i) {
-        const void* at = std::memchr(text + i, needle[0], size - m - i + 1);
+        const void* at = std::memchr(text + i, needle.bytes[0], size - m - i + 1);
         if (!at) {
             return false;
         }
         i = static_cast<std::size_t>(static_cast<const char*>(at) - text);
-        if (std::memcmp(text + i, needle.data(), m) == 0) {
+        if (std::memcmp(text + i, needle.bytes.data(), m) == 0) {
             return true;
         }
     }
@@ -213,12 +233,12 @@ bool ContainsPlain(const char* text, std::size_t size, const std::string& needle
 #if defined(__SSE2__) || defined(__x86_64__) || defined(__i386__)
 #define QV_SIMD_FIND 1
 
-// Positions whose first and last bytes both match are the candidates, a vector's width at a time;
+// Positions whose two chosen bytes both match are the candidates, a vector's width at a time;
 // `mask` bit i stands for position `i` + i.
-inline bool CheckCandidates(const char* text, const std::string& needle, std::size_t i, std::uint32_t mask) {
+inline bool CheckCandidates(const char* text, const Needle& needle, std::size_t i, std::uint32_t mask) {
     while (mask != 0) {
         const std::size_t at = i + static_cast<std::size_t>(__builtin_ctz(mask));
-        if (std::memcmp(text + at + 1, needle.data() + 1, needle.size() - 2) == 0) {
+        if (std::memcmp(text + at, needle.bytes.data(), needle.bytes.size()) == 0) {
             return true;
         }
         mask &= mask - 1;
@@ -232,18 +252,18 @@ inline std::uint32_t InRange(std::size_t i, std::size_t lastStart, std::size_t w
                                      : ~std::uint32_t{0};
 }
 
-__attribute__((target("sse2"))) bool ContainsSse2(const char* text, std::size_t size, const std::string& needle) {
-    const std::size_t m = needle.size();
+__attribute__((target("sse2"))) bool ContainsSse2(const char* text, std::size_t size, const Needle& needle) {
+    const std::size_t m = needle.bytes.size();
     if (size < m) {
         return false;
     }
     const std::size_t lastStart = size - m;
-    const __m128i first = _mm_set1_epi8(needle[0]);
-    const __m128i last = _mm_set1_epi8(needle[m - 1]);
+    const __m128i first = _mm_set1_epi8(needle.bytes[needle.first]);
+    const __m128i second = _mm_set1_epi8(needle.bytes[needle.second]);
     for (std::size_t i = 0; i <= lastStart; i += 16) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + m - 1));
-        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, last))));
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + needle.first));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i + needle.second));
+        const auto mask = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, second))));
         if (mask != 0 && CheckCandidates(text, needle, i, mask & InRange(i, lastStart, 16))) {
             return true;
         }
@@ -251,19 +271,19 @@ __attribute__((target("sse2"))) bool ContainsSse2(const char* text, std::size_t 
     return false;
 }
 
-__attribute__((target("avx2"))) bool ContainsAvx2(const char* text, std::size_t size, const std::string& needle) {
-    const std::size_t m = needle.size();
+__attribute__((target("avx2"))) bool ContainsAvx2(const char* text, std::size_t size, const Needle& needle) {
+    const std::size_t m = needle.bytes.size();
     if (size < m) {
         return false;
     }
     const std::size_t lastStart = size - m;
-    const __m256i first = _mm256_set1_epi8(needle[0]);
-    const __m256i last = _mm256_set1_epi8(needle[m - 1]);
+    const __m256i first = _mm256_set1_epi8(needle.bytes[needle.first]);
+    const __m256i second = _mm256_set1_epi8(needle.bytes[needle.second]);
     for (std::size_t i = 0; i <= lastStart; i += 32) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + m - 1));
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + needle.first));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + needle.second));
         const auto mask = static_cast<std::uint32_t>(
-            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, last))));
+            _mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, second))));
         if (mask != 0 && CheckCandidates(text, needle, i, mask & InRange(i, lastStart, 32))) {
             return true;
         }
@@ -272,7 +292,7 @@ __attribute__((target("avx2"))) bool ContainsAvx2(const char* text, std::size_t 
 }
 #endif
 
-using ContainsFunction = bool (*)(const char*, std::size_t, const std::string&);
+using ContainsFunction = bool (*)(const char*, std::size_t, const Needle&);
 
 // The widest finder the processor runs.
 ContainsFunction PickContains() {
@@ -290,8 +310,70 @@ ContainsFunction PickContains() {
 
 const ContainsFunction Contains = PickContains();
 
+// Posting keys. An ASCII byte is keyed with the byte after it (a text's last byte with the NUL
+// after it), which answers keywords of one or two ASCII bytes exactly. A character beyond ASCII is
+// keyed by itself and by itself with the character after it, hashed into the keys whose first byte
+// would not be ASCII: a pair of bytes inside a hanzi says little (most hanzi share their first
+// byte), a pair of hanzi narrows a search down to the rows that hold the word.
 unsigned PairKey(unsigned char first, unsigned char second) {
     return (unsigned{first} << 8) | second;
+}
+
+unsigned HashedKey(std::uint32_t first, std::uint32_t second) {
+    std::uint64_t x = (std::uint64_t{first} << 32) | second;
+    x ^= x >> 31;
+    x *= 0x7fb5d329728ea185ull;
+    x ^= x >> 27;
+    x *= 0x81dadef4bc2dd44dull;
+    return 0x8000u | static_cast<unsigned>(x >> 49);
+}
+
+// No character has this value: the key of a character alone.
+constexpr std::uint32_t kAlone = 0xFFFFFFFFu;
+
+// The character at `p` of well-formed UTF-8 and its length in bytes.
+std::uint32_t DecodeRegular(const unsigned char* p, std::size_t& length) {
+    const unsigned c = p[0];
+    if (c < 0x80) {
+        length = 1;
+        return c;
+    }
+    if (c < 0xE0) {
+        length = 2;
+        return ((c & 0x1Fu) << 6) | (p[1] & 0x3Fu);
+    }
+    if (c < 0xF0) {
+        length = 3;
+        return ((c & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    }
+    length = 4;
+    return ((c & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+}
+
+// Every key of well-formed UTF-8 (repeats included): the texts, each followed by its NUL, or a
+// keyword, whose keys are then some of the keys of every text that holds it (its last character
+// has no follower).
+template <typename Visit>
+void ForEachKey(const unsigned char* bytes, std::size_t size, Visit visit) {
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned c = bytes[i];
+        if (c < 0x80) {
+            if (c != 0 && i + 1 < size) {
+                visit(PairKey(static_cast<unsigned char>(c), bytes[i + 1]));
+            }
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        const std::uint32_t character = DecodeRegular(bytes + i, length);
+        visit(HashedKey(character, kAlone));
+        i += length;
+        if (i < size && bytes[i] != 0) {
+            std::size_t nextLength = 0;
+            visit(HashedKey(character, DecodeRegular(bytes + i, nextLength)));
+        }
+    }
 }
 
 // --- the connection's update hook, shared by every index on one connection ----------------------
@@ -359,8 +441,8 @@ void StopListening(sqlite3* handle, SearchIndex* index, bool open) {
 
 }  // namespace
 
-// The rows holding each pair of bytes of a part's texts (a text's last byte pairs with the NUL after
-// it): a sorted list of slots while few rows hold it, a bitmap of all slots once that is smaller.
+// The rows holding each key of a group's texts (see ForEachKey): a sorted list of slots while few
+// rows hold it, a bitmap of all slots once that is smaller.
 struct SearchIndex::Postings {
     struct List {
         std::vector<std::uint32_t> slots;
@@ -466,44 +548,63 @@ struct SearchIndex::Postings {
 
 namespace {
 
+std::uint64_t WordAt(const Bitmap& bits, std::size_t w) {
+    return w < bits.size() ? bits[w] : 0;
+}
+
 // The slots in every list (the rarest first), leaving out those already found in this part or in
-// the part listed before it (a row is listed once, in the first part that finds it).
+// the part listed before it (a row is listed once, in the first part that finds it). Bitmaps are
+// met a word at a time, sorted lists slot by slot.
 void FilterCandidates(const std::vector<const SearchIndex::Postings::List*>& lists, const Bitmap& found,
                       const Bitmap& foundEarlier, std::vector<std::uint32_t>& candidates) {
     candidates.clear();
-    std::vector<std::size_t> cursor(lists.size(), 0);
-    auto consider = [&](std::uint32_t slot) {
-        if (TestBit(found, slot) || TestBit(foundEarlier, slot)) {
-            return;
+    std::vector<const Bitmap*> maps;
+    std::vector<const std::vector<std::uint32_t>*> sorted;
+    for (std::size_t f = 1; f < lists.size(); ++f) {
+        if (lists[f]->bits.empty()) {
+            sorted.push_back(&lists[f]->slots);
+        } else {
+            maps.push_back(&lists[f]->bits);
         }
-        for (std::size_t f = 1; f < lists.size(); ++f) {
-            const SearchIndex::Postings::List& list = *lists[f];
-            if (!list.bits.empty()) {
-                if (!TestBit(list.bits, slot)) {
-                    return;
-                }
-                continue;
-            }
-            std::size_t& at = cursor[f];
-            while (at < list.slots.size() && list.slots[at] < slot) {
+    }
+    // Slots come in ascending order, so each sorted list is walked once.
+    std::vector<std::size_t> cursor(sorted.size(), 0);
+    auto inSorted = [&](std::uint32_t slot) {
+        for (std::size_t k = 0; k < sorted.size(); ++k) {
+            const std::vector<std::uint32_t>& slots = *sorted[k];
+            std::size_t& at = cursor[k];
+            while (at < slots.size() && slots[at] < slot) {
                 ++at;
             }
-            if (at == list.slots.size() || list.slots[at] != slot) {
-                return;
+            if (at == slots.size() || slots[at] != slot) {
+                return false;
             }
         }
-        candidates.push_back(slot);
+        return true;
     };
     const SearchIndex::Postings::List& driver = *lists[0];
     if (driver.bits.empty()) {
         for (std::uint32_t slot : driver.slots) {
-            consider(slot);
+            if (TestBit(found, slot) || TestBit(foundEarlier, slot)) {
+                continue;
+            }
+            const bool inMaps = std::all_of(maps.begin(), maps.end(), [slot](const Bitmap* bits) { return TestBit(*bits, slot); });
+            if (inMaps && inSorted(slot)) {
+                candidates.push_back(slot);
+            }
         }
         return;
     }
     for (std::size_t w = 0; w < driver.bits.size(); ++w) {
-        for (std::uint64_t word = driver.bits[w]; word != 0; word &= word - 1) {
-            consider(static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(CountTrailingZeros(word))));
+        std::uint64_t word = driver.bits[w] & ~WordAt(found, w) & ~WordAt(foundEarlier, w);
+        for (std::size_t k = 0; k < maps.size() && word != 0; ++k) {
+            word &= WordAt(*maps[k], w);
+        }
+        for (; word != 0; word &= word - 1) {
+            const auto slot = static_cast<std::uint32_t>(w * 64 + static_cast<std::size_t>(CountTrailingZeros(word)));
+            if (inSorted(slot)) {
+                candidates.push_back(slot);
+            }
         }
     }
 }
@@ -520,6 +621,7 @@ struct SearchIndex::Group {
     std::vector<bool> irregular;        // by slot
     std::set<std::uint32_t> irregularSlots;
     std::size_t garbage = 0;            // bytes of text no row uses any more
+    std::uint32_t byteCount[256] = {};  // how often each byte occurs, as of the last reading of every row
     Postings postings;
 
     // While every row is read the padding is left off, so that texts are only appended.
@@ -536,16 +638,10 @@ struct SearchIndex::Group {
         }
     }
 
-    // Every pair of a row's text, repeats included.
+    // Every key of a row's text, repeats included.
     template <typename Visit>
-    void ForEachPair(std::uint32_t slot, Visit visit) const {
-        const auto* bytes = reinterpret_cast<const unsigned char*>(Segment(slot));
-        const std::size_t size = length[slot];
-        for (std::size_t i = 0; i + 1 < size; ++i) {
-            if (bytes[i] != 0) {
-                visit(PairKey(bytes[i], bytes[i + 1]));
-            }
-        }
+    void ForEachKeyOf(std::uint32_t slot, Visit visit) const {
+        ForEachKey(reinterpret_cast<const unsigned char*>(Segment(slot)), length[slot], visit);
     }
 
     void Post(std::uint32_t slot, std::size_t slotCount) {
@@ -553,7 +649,7 @@ struct SearchIndex::Group {
             irregularSlots.insert(slot);
             return;
         }
-        ForEachPair(slot, [&](unsigned key) { postings.Add(key, slot, slotCount); });
+        ForEachKeyOf(slot, [&](unsigned key) { postings.Add(key, slot, slotCount); });
     }
 
     // Posts every row: the pairs of 64 rows are gathered into one word per pair first, so that each
@@ -569,7 +665,7 @@ struct SearchIndex::Group {
                     continue;
                 }
                 const std::uint64_t bit = std::uint64_t{1} << (slot & 63);
-                ForEachPair(static_cast<std::uint32_t>(slot), [&](unsigned key) {
+                ForEachKeyOf(static_cast<std::uint32_t>(slot), [&](unsigned key) {
                     std::uint64_t& word = words[key];
                     if (word == 0) {
                         touched.push_back(key);
@@ -589,11 +685,37 @@ struct SearchIndex::Group {
         if (irregular[slot]) {
             irregularSlots.erase(slot);
         } else {
-            ForEachPair(slot, [&](unsigned key) { postings.Remove(key, slot); });
+            ForEachKeyOf(slot, [&](unsigned key) { postings.Remove(key, slot); });
         }
         garbage += length[slot];
         length[slot] = 0;
         irregular[slot] = false;
+    }
+
+    void CountBytes() {
+        std::fill(std::begin(byteCount), std::end(byteCount), 0);
+        for (const char byte : text) {
+            ++byteCount[static_cast<unsigned char>(byte)];
+        }
+    }
+
+    // The keyword with the two of its positions whose bytes are rarest in these texts.
+    Needle Choose(const std::string& keyword) const {
+        std::size_t rarest = 0;
+        std::size_t next = 1;
+        const auto count = [&](std::size_t at) { return byteCount[static_cast<unsigned char>(keyword[at])]; };
+        if (count(next) < count(rarest)) {
+            std::swap(rarest, next);
+        }
+        for (std::size_t at = 2; at < keyword.size(); ++at) {
+            if (count(at) < count(rarest)) {
+                next = rarest;
+                rarest = at;
+            } else if (count(at) < count(next)) {
+                next = at;
+            }
+        }
+        return Needle{keyword, std::min(rarest, next), std::max(rarest, next)};
     }
 
     // Stores a row's new text; false when it is the text already stored.
@@ -656,7 +778,17 @@ SearchIndex::SearchIndex(sqlw::SQLiteDatabase& database, const std::map<int, Faq
     }
 }
 
+SearchIndex::SearchIndex(sqlw::SQLiteDatabase& database, Unhooked) : m_db(database), m_tree(nullptr) {
+    for (auto& group : m_groups) {
+        group = std::make_unique<Group>();
+    }
+}
+
 SearchIndex::~SearchIndex() {
+    if (m_builder.joinable()) {
+        m_cancel = true;
+        m_builder.join();
+    }
     if (m_hooked) {
         StopListening(m_hooked, this, m_db.IsOpen() && m_db.Handle() == m_hooked);
     }
@@ -718,12 +850,47 @@ bool SearchIndex::RankBefore(std::uint32_t a, std::uint32_t b) const {
 
 void SearchIndex::SortOrder() {
     m_order.clear();
-    for (std::uint32_t slot = 0; slot < m_slotUsed.size(); ++slot) {
-        if (m_slotUsed[slot]) {
-            m_order.push_back(slot);
+    // Whole counts (all a program writes) sort as one integer key each, in an array of their own;
+    // any other count leaves the sort to RankBefore.
+    struct Key {
+        std::uint64_t rank;  // ascending in result order: NULL last
+        std::int64_t faqId;
+        std::uint32_t slot;
+        bool operator<(const Key& other) const {
+            return rank != other.rank ? rank < other.rank : faqId < other.faqId;
         }
+    };
+    std::vector<Key> keys;
+    keys.reserve(m_slotUsed.size());
+    bool whole = true;
+    constexpr long double kLimit = 9.2e18L;  // within the range of a 63-bit count
+    for (std::uint32_t slot = 0; slot < m_slotUsed.size() && whole; ++slot) {
+        if (!m_slotUsed[slot]) {
+            continue;
+        }
+        const Rank& rank = m_rank[slot];
+        std::uint64_t key = ~std::uint64_t{0};
+        if (!rank.null) {
+            const long double count = rank.count;
+            whole = count > -kLimit && count < kLimit && count == static_cast<long double>(static_cast<std::int64_t>(count));
+            // Larger counts first; within the limit no count reaches the key of NULL.
+            key = ~(static_cast<std::uint64_t>(static_cast<std::int64_t>(count)) ^ (std::uint64_t{1} << 63));
+        }
+        keys.push_back({key, m_slotFaqId[slot], slot});
     }
-    std::sort(m_order.begin(), m_order.end(), [this](std::uint32_t a, std::uint32_t b) { return RankBefore(a, b); });
+    if (whole) {
+        std::sort(keys.begin(), keys.end());
+        for (const Key& key : keys) {
+            m_order.push_back(key.slot);
+        }
+    } else {
+        for (std::uint32_t slot = 0; slot < m_slotUsed.size(); ++slot) {
+            if (m_slotUsed[slot]) {
+                m_order.push_back(slot);
+            }
+        }
+        std::sort(m_order.begin(), m_order.end(), [this](std::uint32_t a, std::uint32_t b) { return RankBefore(a, b); });
+    }
     m_rankOf.assign(m_slotUsed.size(), 0);
     m_orderFaqId.resize(m_order.size());
     for (std::size_t i = 0; i < m_order.size(); ++i) {
@@ -858,18 +1025,34 @@ void SearchIndex::RemoveSlot(std::uint32_t slot, bool keepOrder) {
     m_freeSlots.push_back(slot);
 }
 
-bool SearchIndex::Reload() {
-    m_loaded = false;
-    long long hooked = 0;
-    {
-        const std::lock_guard<std::mutex> guard(m_noteLock);
-        m_pending.clear();
-        m_overflow = false;
-        hooked = m_hookedChanges;
+bool SearchIndex::MarkStart(bool insideTransactionToo) {
+    // While the connection's lock is held no statement of another thread is half done, so every row
+    // written before this point has been committed and every later one reaches the hook.
+    sqlite3* handle = m_db.Handle();
+    sqlite3_mutex* mutex = sqlite3_db_mutex(handle);
+    if (mutex) {
+        sqlite3_mutex_enter(mutex);
     }
-    m_changesSeen = TotalChanges() - hooked;
-    m_dataVersion = DataVersion();
+    const bool start = insideTransactionToo || sqlite3_get_autocommit(handle) != 0;
+    if (start) {
+        long long hooked = 0;
+        {
+            const std::lock_guard<std::mutex> guard(m_noteLock);
+            m_pending.clear();
+            m_overflow = false;
+            hooked = m_hookedChanges;
+        }
+        m_changesSeen = TotalChanges() - hooked;
+        m_dataVersion = DataVersion();
+    }
+    if (mutex) {
+        sqlite3_mutex_leave(mutex);
+    }
+    return start;
+}
 
+void SearchIndex::ClearContent() {
+    m_loaded = false;
     m_slotFaqId.clear();
     m_slotUsed.clear();
     m_freeSlots.clear();
@@ -882,28 +1065,61 @@ bool SearchIndex::Reload() {
     m_rankOf.clear();
     for (auto& group : m_groups) {
         group = std::make_unique<Group>();
+    }
+}
+
+void SearchIndex::SwapContent(SearchIndex& other) {
+    m_slotFaqId.swap(other.m_slotFaqId);
+    m_slotUsed.swap(other.m_slotUsed);
+    m_freeSlots.swap(other.m_freeSlots);
+    m_slotOf.swap(other.m_slotOf);
+    m_rank.swap(other.m_rank);
+    m_unrankableSlot.swap(other.m_unrankableSlot);
+    std::swap(m_unrankable, other.m_unrankable);
+    m_order.swap(other.m_order);
+    m_orderFaqId.swap(other.m_orderFaqId);
+    m_rankOf.swap(other.m_rankOf);
+    for (int g = 0; g < kGroups; ++g) {
+        m_groups[g].swap(other.m_groups[g]);
+    }
+}
+
+// Reads every row through `handle` into an empty content.
+bool SearchIndex::ReadAll(sqlite3* handle, const std::atomic<bool>* cancel) {
+    for (auto& group : m_groups) {
         group->text.clear();
         group->loading = true;
     }
-
+    // In runs of rows, each its own read: a writer on another connection waits for one run at most.
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(m_db.Handle(), (std::string(kSelect) + " order by FaqId").c_str(), -1, &statement,
-                           nullptr) != SQLITE_OK) {
+    if (sqlite3_prepare_v2(handle, (std::string(kSelect) + " where FaqId > ?1 order by FaqId limit ?2").c_str(), -1,
+                           &statement, nullptr) != SQLITE_OK) {
         sqlite3_finalize(statement);
         return false;
     }
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        ReadRow(statement, false, false);
+    sqlite3_int64 after = std::numeric_limits<sqlite3_int64>::min();
+    for (int rows = kRowsPerRead; rows == kRowsPerRead;) {
+        sqlite3_bind_int64(statement, 1, after);
+        sqlite3_bind_int(statement, 2, kRowsPerRead);
+        rows = 0;
+        int rc = SQLITE_ROW;
+        while ((!cancel || !cancel->load(std::memory_order_relaxed)) && (rc = sqlite3_step(statement)) == SQLITE_ROW) {
+            after = sqlite3_column_int64(statement, kColumnFaqId);
+            ReadRow(statement, false, false);
+            ++rows;
+        }
+        sqlite3_reset(statement);
+        if (rc != SQLITE_DONE) {
+            sqlite3_finalize(statement);
+            return false;
+        }
     }
     sqlite3_finalize(statement);
-    if (rc != SQLITE_DONE) {
-        return false;
-    }
     for (auto& group : m_groups) {
         group->text.append(kPadding, '\0');
         group->text.shrink_to_fit();
         group->loading = false;
+        group->CountBytes();
     }
     // The groups share nothing: the reply text and the question are posted on a second thread
     // while this one posts the pinyin, which halves the wait on a machine with two cores.
@@ -929,15 +1145,87 @@ bool SearchIndex::Reload() {
         std::rethrow_exception(failure);
     }
     SortOrder();
-    m_loaded = true;
     return true;
+}
+
+bool SearchIndex::Reload() {
+    ClearContent();
+    MarkStart(true);
+    m_loaded = ReadAll(m_db.Handle(), nullptr);
+    return m_loaded;
+}
+
+bool SearchIndex::StartBuild() {
+    if (!MarkStart(false)) {
+        return false;  // the database answers until the transaction ends
+    }
+    ClearContent();
+    m_built.reset(new SearchIndex(m_db, Unhooked{}));
+    m_builtOk = false;
+    m_builtDone = false;
+    m_cancel = false;
+    // The worker reads through the program's own connection (serialised: the program's statements
+    // wait for one row at most), so that it sees every row this connection wrote, and a write of this
+    // connection never waits for a lock the reading holds.
+    m_builder = std::thread([this, handle = m_db.Handle()] {
+        try {
+            m_builtOk = m_built->ReadAll(handle, &m_cancel);
+        } catch (...) {
+            m_builtOk = false;  // out of memory: the searches keep asking the database
+        }
+        m_builtDone.store(true, std::memory_order_release);
+    });
+    return false;
+}
+
+bool SearchIndex::TakeBuilt() {
+    m_builder.join();
+    const bool ok = m_builtOk;
+    if (ok) {
+        SwapContent(*m_built);
+    }
+    m_built.reset();
+    m_loaded = ok;
+    return ok;
+}
+
+bool SearchIndex::InStep(bool wait) {
+    if (m_builder.joinable()) {
+        if (!wait && !m_builtDone.load(std::memory_order_acquire)) {
+            return false;
+        }
+        // A worker that could not read the file leaves it to this thread, as before there were workers.
+        if (!TakeBuilt() && !Reload()) {
+            return false;
+        }
+    }
+    if (CatchUp()) {
+        return true;
+    }
+    return wait ? Reload() : StartBuild();
+}
+
+void SearchIndex::Prepare() {
+    if (!m_db.IsOpen() || m_db.Handle() != m_hooked) {
+        return;
+    }
+    const std::lock_guard<std::mutex> guard(m_lock);
+    InStep(false);
+}
+
+bool SearchIndex::Refresh() {
+    if (!m_db.IsOpen() || m_db.Handle() != m_hooked) {
+        return false;
+    }
+    const std::lock_guard<std::mutex> guard(m_lock);
+    return InStep(true);
 }
 
 bool SearchIndex::RefreshPending(std::vector<long long>& pending) {
     std::sort(pending.begin(), pending.end());
     pending.erase(std::unique(pending.begin(), pending.end()), pending.end());
     if (pending.size() > kMaxRowsToRefresh) {
-        return Reload();
+        return false;
     }
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(m_db.Handle(), (std::string(kSelect) + " where FaqId = ?1").c_str(), -1, &statement,
@@ -959,7 +1247,7 @@ bool SearchIndex::RefreshPending(std::vector<long long>& pending) {
             }
         } else {
             sqlite3_finalize(statement);
-            return Reload();
+            return false;
         }
         sqlite3_reset(statement);
     }
@@ -973,12 +1261,9 @@ bool SearchIndex::RefreshPending(std::vector<long long>& pending) {
     return true;
 }
 
-bool SearchIndex::Sync() {
-    if (!m_loaded) {
-        return Reload();
-    }
-    if (DataVersion() != m_dataVersion) {
-        return Reload();
+bool SearchIndex::CatchUp() {
+    if (!m_loaded || DataVersion() != m_dataVersion) {
+        return false;
     }
     const long long total = TotalChanges();
     std::vector<long long> pending;
@@ -993,7 +1278,7 @@ bool SearchIndex::Sync() {
     }
     // More changes than rows the hook saw: a whole table was emptied at once.
     if (overflow || total - hooked > m_changesSeen) {
-        return Reload();
+        return false;
     }
     return pending.empty() || RefreshPending(pending);
 }
@@ -1026,24 +1311,25 @@ void SearchIndex::MatchFast(const std::string& keyword, Bitmap (&hits)[2]) const
             for (unsigned next = 0; next < 256; ++next) {
                 orInto(group.postings.Find(PairKey(bytes[0], static_cast<unsigned char>(next))));
             }
-        } else if (keyword.size() == 2) {
+        } else if (keyword.size() == 2 && bytes[0] < 0x80 && bytes[1] < 0x80) {
             orInto(group.postings.Find(PairKey(bytes[0], bytes[1])));
         } else {
-            // Rows holding every pair of the keyword and not found yet, drawn from the rarest pair;
+            // Rows holding every key of the keyword and not found yet, drawn from the rarest key;
             // then their text.
             std::vector<const Postings::List*> lists;
             bool absent = false;
-            for (std::size_t i = 0; i + 1 < keyword.size(); ++i) {
-                const Postings::List* list = group.postings.Find(PairKey(bytes[i], bytes[i + 1]));
+            ForEachKey(bytes, keyword.size(), [&](unsigned key) {
+                const Postings::List* list = group.postings.Find(key);
                 absent = absent || !list || list->count == 0;
                 lists.push_back(list);
-            }
+            });
             if (!absent) {
                 std::sort(lists.begin(), lists.end(), [](const Postings::List* a, const Postings::List* b) {
                     return a->count != b->count ? a->count < b->count : a < b;
                 });
                 lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
                 FilterCandidates(lists, bits, hits[kQuestionPart], candidates);
+                const Needle needle = group.Choose(keyword);
                 // The texts are read from memory ahead of their turn, several at once.
                 const std::size_t ahead = 16;
                 for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -1055,7 +1341,7 @@ void SearchIndex::MatchFast(const std::string& keyword, Bitmap (&hits)[2]) const
                         }
                     }
                     const std::uint32_t slot = candidates[i];
-                    if (Contains(group.Segment(slot), group.length[slot], keyword)) {
+                    if (Contains(group.Segment(slot), group.length[slot], needle)) {
                         SetBit(bits, slot);
                     }
                 }
@@ -1133,7 +1419,7 @@ void SearchIndex::Emit(Bitmap (&hits)[2], std::vector<int>& ids) const {
         for (std::size_t i = 0; i < m_order.size(); ++i) {
             const std::uint32_t slot = m_order[i];
             ids[out] = m_orderFaqId[i];
-            out += (found[slot >> 6] >> (slot & 63)) & 1;
+            out += BitAt(found, slot);
         }
     }
     ids.pop_back();
@@ -1144,7 +1430,7 @@ bool SearchIndex::Find(const std::string& keyword, std::vector<int>& ids) {
         return false;
     }
     const std::lock_guard<std::mutex> guard(m_lock);
-    if (!Sync() || m_unrankable > 0) {
+    if (!InStep(false) || m_unrankable > 0) {
         return false;
     }
     // The statements match '%' || keyword || '%'; a pattern SQLite refuses finds nothing.

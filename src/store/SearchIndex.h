@@ -4,12 +4,14 @@
 
 #include "store/FaqInfo.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace sqlw {
@@ -28,9 +30,16 @@ public:
     SearchIndex& operator=(const SearchIndex&) = delete;
 
     // Appends the FaqIds of the answers matching the UTF-8 keyword, in result order, exactly as the
-    // search statements would find them. False when the rows cannot be read (or rank in a way the
-    // index does not keep); the caller then asks the database itself.
+    // search statements would find them. False when the index is not in step with the database
+    // (every row is then being read again on a worker), when the rows cannot be read, or when they
+    // rank in a way the index does not keep; the caller then asks the database itself.
     bool Find(const std::string& keyword, std::vector<int>& ids);
+    // Starts reading every row on a worker unless the index is in step or on its way: after a load,
+    // so that the first keystroke finds the index ready.
+    void Prepare();
+    // Brings the index in step now, on the calling thread (waiting for a worker that is reading);
+    // false when the rows cannot be read.
+    bool Refresh();
     // The tree's node of an answer; null without a tree or when the tree does not hold it.
     const FaqInfo* TreeAnswer(int faqId) const;
 
@@ -39,7 +48,8 @@ public:
 
     // Every row written on the connection is noted by the connection's update hook (whoever wrote
     // it), and only those rows are read again before the next search. A change the hook cannot
-    // see (another connection, emptying a whole table) makes the next search read every row.
+    // see (another connection, emptying a whole table) or too many rows to read one by one make the
+    // index read every row again, on a worker.
     void RowWritten(const char* database, const char* table, long long rowId);
 
     struct Group;
@@ -53,8 +63,25 @@ private:
     };
     using Bitmap = std::vector<std::uint64_t>;
 
-    bool Sync();
+    struct Unhooked {};
+    // An index that only reads rows (the worker's): no hook, no tree.
+    SearchIndex(sqlw::SQLiteDatabase& database, Unhooked);
+
+    // In step with the database, reading every row when that is needed: on this thread with
+    // `wait`, otherwise on a worker (false until it is done).
+    bool InStep(bool wait);
+    // Reads the rows written since the index was last in step; false when every row must be read.
+    bool CatchUp();
+    // Notes where the connection stands, as the start of reading every row; false (nothing noted)
+    // while the connection is inside a transaction, which may yet be rolled back unseen.
+    bool MarkStart(bool insideTransactionToo);
+    bool StartBuild();
+    // Waits for the worker and takes what it read.
+    bool TakeBuilt();
     bool Reload();
+    void ClearContent();
+    bool ReadAll(sqlite3* handle, const std::atomic<bool>* cancel);
+    void SwapContent(SearchIndex& other);
     bool RefreshPending(std::vector<long long>& pending);
     void ReadRow(sqlite3_stmt* statement, bool keepOrder, bool posted);
     void RemoveSlot(std::uint32_t slot, bool keepOrder);
@@ -92,6 +119,13 @@ private:
     std::string m_segment;                // scratch for the row being read
 
     bool m_loaded = false;
+
+    // Reading every row on a worker: into m_built, which replaces the content when done.
+    std::thread m_builder;
+    std::unique_ptr<SearchIndex> m_built;
+    std::atomic<bool> m_builtOk{false};
+    std::atomic<bool> m_builtDone{false};
+    std::atomic<bool> m_cancel{false};
     // Total changes of the connection minus the rows its hook reported, when every row was read.
     long long m_changesSeen = 0;
     int m_dataVersion = 0;

@@ -171,6 +171,8 @@ bool CSyncFaqInfoWnd::ResponseDefaultKeyEvent(int key) { return key == uikit::kK
 platform::LResult CSyncFaqInfoWnd::HandleCustomMessage(platform::MessageId message, platform::WParam wParam,
                                                        platform::LParam lParam, bool& handled) {
     handled = true;
+    // Nor does the system's close: the window ends when the run does.
+    if (message == platform::kWmClose && !m_finished) return 0;
     try {
         if (message == platform::kWmSyncStep) {
             ShowStep(static_cast<int>(wParam), static_cast<int>(lParam));
@@ -198,6 +200,7 @@ void CSyncFaqInfoWnd::Complete() {
     net::AdvanceSyncTimes(m_result, m_app.m_login, m_app.m_privateUpdateDate, m_app.m_publicUpdateDate);
     SaveSettings(m_app);
     if (g_mainWnd && g_mainWnd->FaqPanel()) g_mainWnd->FaqPanel()->RebuildTags(false);
+    m_finished = true;
     Close(1);
 }
 

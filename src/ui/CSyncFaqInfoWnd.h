@@ -73,6 +73,7 @@ private:
     // Touched by the worker only: the steps are carried to the window in the messages it posts.
     int m_stepsTotal = 0;
     int m_stepsDone = 0;
+    bool m_finished = false;
     std::thread m_worker;
 };
 

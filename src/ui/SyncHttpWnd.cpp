@@ -63,6 +63,8 @@ bool SyncHttpWnd::ResponseDefaultKeyEvent(int key) { return key == uikit::kKeyEs
 platform::LResult SyncHttpWnd::HandleCustomMessage(platform::MessageId message, platform::WParam wParam,
                                                    platform::LParam lParam, bool& handled) {
     handled = true;
+    // Nor does the system's close: the window ends when the request does.
+    if (message == platform::kWmClose && !m_finished) return 0;
     try {
         if (message == platform::kWmUploadProgress) {
             ShowTransfer(static_cast<int>(wParam), static_cast<int>(lParam));
@@ -90,5 +92,6 @@ void SyncHttpWnd::ShowTransfer(int downloadPercent, int uploadPercent) {
 
 void SyncHttpWnd::Finish() {
     if (m_worker.joinable()) m_worker.join();
+    m_finished = true;
     Close(1);
 }

@@ -63,5 +63,6 @@ private:
     std::string m_reply;
     uikit::Progress* m_progress = nullptr;
     uikit::Control* m_loading = nullptr;
+    bool m_finished = false;
     std::thread m_worker;
 };

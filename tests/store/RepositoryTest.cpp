@@ -145,8 +145,6 @@ TEST_F(RepositoryTest, LoadOrdersAnswersAsTheDatabaseSortsThem) {
                     " (23, 'x', 1, 3, 2, 71, 1), (24, 'x', 1, NULL, 2, 71, 0), (25, 'x', 1, '2', 2, 0, 1),"
                     " (26, 'x', 2, 5, 2, 0, 1), (27, 'x', 1, 1.5, 2, 72, 0), (28, 'x', 2, -4, 2, 72, 1),"
                     " (29, 'x', 1, 3, 2, 0, 0), (30, 'x', 9, 1, 2, 0, 1), (31, 'x', 2, 5, 2, 0, 0);");
-    m_repo.LoadKnowledgeBase();
-
     const std::string sorted = "select FaqId as id from T_Faq_Info";
     const std::string order = " order by ParentId,ShowOrder";
     const auto ids = [this](const std::string& sql) {
@@ -156,22 +154,28 @@ TEST_F(RepositoryTest, LoadOrdersAnswersAsTheDatabaseSortsThem) {
         }
         return values;
     };
-    for (int cateId : {1, 2}) {
-        std::vector<FaqInfo*> children;
-        for (const auto& child : m_repo.FindCategory(cateId)->children) {
-            children.push_back(child.get());
+    // First with a NULL, a text and a real among the orders, then with whole numbers only (the
+    // load sorts those itself), equal ones included.
+    for (const char* change : {"", "update T_Faq_Info set ShowOrder = 3 where typeof(ShowOrder) <> 'integer'"}) {
+        qvtest::ExecSql(m_path, change);
+        m_repo.LoadKnowledgeBase();
+        for (int cateId : {1, 2}) {
+            std::vector<FaqInfo*> children;
+            for (const auto& child : m_repo.FindCategory(cateId)->children) {
+                children.push_back(child.get());
+            }
+            EXPECT_EQ(Ids(children), ids(sorted + " where ParentId = " + std::to_string(cateId) + order))
+                << "category " << cateId << change;
         }
-        EXPECT_EQ(Ids(children), ids(sorted + " where ParentId = " + std::to_string(cateId) + order))
-            << "category " << cateId;
+        EXPECT_EQ(Ids(m_repo.FrequentlyUsed()), ids(sorted + " where ImportantType = 1" + order)) << change;
+        for (int serverId : {70, 71, 72}) {
+            const std::vector<int> holders = ids(sorted + " where ServerId = " + std::to_string(serverId) + order);
+            ASSERT_FALSE(holders.empty());
+            EXPECT_EQ(m_repo.FindAnswerByServerId(serverId), m_repo.FindAnswer(holders.back())) << serverId << change;
+        }
+        ASSERT_NE(m_repo.FindAnswer(30), nullptr);
+        EXPECT_EQ(m_repo.Answers().size(), 12u);
     }
-    EXPECT_EQ(Ids(m_repo.FrequentlyUsed()), ids(sorted + " where ImportantType = 1" + order));
-    for (int serverId : {70, 71, 72}) {
-        const std::vector<int> holders = ids(sorted + " where ServerId = " + std::to_string(serverId) + order);
-        ASSERT_FALSE(holders.empty());
-        EXPECT_EQ(m_repo.FindAnswerByServerId(serverId), m_repo.FindAnswer(holders.back())) << serverId;
-    }
-    ASSERT_NE(m_repo.FindAnswer(30), nullptr);
-    EXPECT_EQ(m_repo.Answers().size(), 12u);
 }
 
 TEST_F(RepositoryTest, AddAnswerStoresPinyinAndOwnerAndMirrorsTheRow) {
@@ -249,6 +253,7 @@ TEST(FaqInfoText, StoredTextReadsAsFromUtf8) {
                                  "\xED\xA0\x80 surrogate",
                                  "\xC1\xA1 overlong",
                                  "\xE0\x80\xAF overlong",
+                                 "\xE0\xA0\x80\xED\x9F\xBF\xEF\xBC\x8C edges of three bytes",
                                  "\xE6\xAC\xBE\x80 extra",
                                  "cut \xE6\xAC",
                                  "\xFF",

@@ -12,6 +12,7 @@
 
 #include <random>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -63,6 +64,10 @@ protected:
     SearchIndex* Index() { return GetParam() ? m_repo.Index() : nullptr; }
 
     std::vector<int> Find(const std::wstring& keyword) {
+        // The index answers once it has read what changed (a worker may still be reading).
+        if (Index()) {
+            EXPECT_TRUE(Index()->Refresh());
+        }
         FaqSearch search(&m_db, Index());
         search.Search(keyword);
         std::vector<int> ids;
@@ -122,6 +127,9 @@ TEST_P(SearchTest, AnswersAreTreeNodesOrRecordsOfTheirRows) {
     const int kept = Add(L"客服一");
     const int deleted = Add(L"客服二");
     qvtest::ExecSql(m_path, "insert into T_Faq_Info (FaqId, Name, ShortPyInfo) values (900, '外部', 'kfwb')");
+    if (Index()) {
+        ASSERT_TRUE(Index()->Refresh());
+    }
     FaqSearch search(&m_db, Index());
     search.Search(L"kf");
     ASSERT_EQ(search.AnswerIds(), (std::vector<int>{kept, deleted, 900}));
@@ -288,6 +296,96 @@ TEST_P(SearchTest, FollowsEveryKindOfWrite) {
 
 INSTANTIATE_TEST_SUITE_P(DatabaseAndIndex, SearchTest, testing::Bool(),
                          [](const testing::TestParamInfo<bool>& info) { return info.param ? "Index" : "Database"; });
+
+// Every row is read again on the index's worker; writes landing meanwhile, on this thread through
+// the repository and on another thread through the same connection, must all be in the index that
+// is swapped in. Searches meanwhile are the database's, just as exact.
+class SearchIndexRebuildTest : public qvtest::FaqDbTest {
+protected:
+    SearchIndexRebuildTest() {
+        m_repo.SetDatabase(&m_db);
+        m_repo.LoadKnowledgeBase();
+        CategoryValues category;
+        category.name = L"常用";
+        m_cateId = m_repo.AddCategory(category)->id;
+        // Enough rows that reading them all takes a while.
+        qvtest::ExecSql(m_path,
+                        "with recursive n(i) as (select 1 union all select i + 1 from n where i < 30000)"
+                        " insert into T_Faq_Info (Name, NamePyInfo, ShortPyInfo, Question, QuestionShortPyInfo,"
+                        " ParentId, sendcount)"
+                        " select case i % 3 when 0 then '客服' || i when 1 then '退款' || i else 'x' || i end,"
+                        " 'kefu' || i, 'kf' || i, case when i % 4 = 0 then '退款' end,"
+                        " case when i % 4 = 0 then 'tk' end, " +
+                            std::to_string(m_cateId) + ", i % 7 from n");
+        m_repo.LoadKnowledgeBase();
+    }
+
+    std::vector<int> Search(const std::wstring& keyword) {
+        FaqSearch search(&m_db, m_repo.Index());
+        search.Search(keyword);
+        return search.AnswerIds();
+    }
+
+    LoginState m_login;
+    FaqRepository m_repo{m_login};
+    int m_cateId = 0;
+};
+
+TEST_F(SearchIndexRebuildTest, WritesLandingWhileEveryRowIsReadAgainAreKept) {
+    SearchIndex& index = *m_repo.Index();
+    const std::vector<std::wstring> keywords = {L"kf", L"退款", L"kfxc", L"改过"};
+    bool sawWorkerRunning = false;
+    for (int round = 0; round < 2; ++round) {
+        // Another connection's write: the index cannot know which rows changed.
+        ASSERT_TRUE(index.Refresh());
+        qvtest::ExecSql(m_path, "update T_Faq_Info set sendcount = sendcount + 3 where FaqId % 50 = " +
+                                    std::to_string(round));
+        std::vector<int> ids;
+        EXPECT_FALSE(index.Find("kf", ids)) << "the worker was not started";
+
+        std::thread otherThread([&] {
+            for (int i = 0; i < 6; ++i) {
+                sqlw::SQLiteStatement statement(&m_db);
+                statement.Prepare(i % 2 ? "update T_Faq_Info set sendcount = sendcount + 1 where FaqId = 7"
+                                        : "insert into T_Faq_Info (Name, ShortPyInfo) values ('线程', 'kfxc')");
+                statement.Run();
+            }
+        });
+        // Rows all over the table, written a few at a time while the worker goes through them: some
+        // after it read them.
+        AnswerValues added;
+        added.parentId = m_cateId;
+        added.name = L"新的客服退款" + std::to_wstring(round);
+        ASSERT_NE(m_repo.AddAnswer(added), nullptr);
+        for (int k = 0; k < 5; ++k) {
+            const int faqId = 2 + k * 6000 + round * 10;
+            AnswerValues changed;
+            changed.parentId = m_cateId;
+            changed.name = L"改过的退款" + std::to_wstring(round);
+            changed.question = L"客服";
+            changed.showOrder = -1;
+            ASSERT_TRUE(m_repo.UpdateAnswer(faqId, changed));
+            ASSERT_TRUE(m_repo.CountAnswerSent(faqId + 1));
+            ASSERT_TRUE(m_repo.DeleteAnswer(faqId + 2));
+            // Still reading after these writes: they overlapped.
+            ids.clear();
+            sawWorkerRunning = sawWorkerRunning || !index.Find("kf", ids);
+        }
+        otherThread.join();
+
+        for (const std::wstring& keyword : keywords) {
+            EXPECT_EQ(Search(keyword), TwoStatementOrder(m_db, keyword)) << "round " << round;
+        }
+        ASSERT_TRUE(index.Refresh());
+        for (const std::wstring& keyword : keywords) {
+            ids.clear();
+            ASSERT_TRUE(index.Find(ToUtf8(keyword), ids));
+            EXPECT_EQ(ids, TwoStatementOrder(m_db, keyword)) << "after reading, round " << round;
+        }
+    }
+    // Reading 30,000 rows outlasts a write; otherwise this test did not test the overlap.
+    EXPECT_TRUE(sawWorkerRunning);
+}
 
 TEST(SearchWithoutDatabase, FindsNothing) {
     FaqSearch search(nullptr);

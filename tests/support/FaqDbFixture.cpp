@@ -86,6 +86,8 @@ void ExecSql(const std::string& path, const std::string& sql) {
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     char* message = nullptr;
     if (rc == SQLITE_OK) {
+        // The program's own connection may be reading (its search index reads on a worker).
+        sqlite3_busy_timeout(db, 5000);
         rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
     }
     const std::string error = rc == SQLITE_OK ? "" : message ? message : sqlite3_errmsg(db);

@@ -6,6 +6,7 @@
 #include "app/DataLayer.h"
 #include "net/LocalFiles.h"
 #include "net/ServerApi.h"
+#include "platform/Message.h"
 #include "platform/MessageIds.h"
 #include "platform/Window.h"
 #include "store/SQLiteStatement.h"
@@ -213,6 +214,8 @@ TEST(SyncFaqInfoWndTest, FirstLoginAsksPrivateOrPublicAndUploadsTheLocalRows) {
                 EXPECT_EQ(d.Control(L"catetip").Text(), ui::kPrivateCateTip);
             }
             d.PressKey(uikit::kKeyEscape);  // no way out but the upload
+            platform::PostWindowMessage(d.Window(), platform::kWmClose, 0, 0);
+            UiDriver::RunPosted();
             d.Click(L"uploadbtn");
         });
         bool watched = false;

@@ -4,6 +4,7 @@
 
 #include "net/LocalFiles.h"
 #include "net/ServerApi.h"
+#include "platform/Message.h"
 #include "platform/MessageIds.h"
 #include "support/UiDriver.h"
 #include "text/Md5.h"
@@ -143,6 +144,7 @@ TEST(SyncHttpWndTest, PlainRequestShowsLoadingAndCannotBeCancelled) {
         EXPECT_TRUE(d.Control(L"loading").IsVisible());
         EXPECT_FALSE(d.Control(L"progress").IsVisible());
         d.PressKey(uikit::kKeyEscape);
+        platform::PostWindowMessage(d.Window(), platform::kWmClose, 0, 0);  // the system's close
     });
     EXPECT_EQ(wnd.Run(platform::kNoWindow), 1);
     EXPECT_TRUE(seen);

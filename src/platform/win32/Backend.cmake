@@ -1,6 +1,6 @@
 # The Windows backend of the platform layer: the system libraries it calls, the resources every
 # Windows program carries, and for test builds the test control and a self-checking GUI program.
-target_link_libraries(qv_platform PUBLIC iphlpapi version shell32 user32 gdi32 ole32 oleaut32 uuid dbghelp rpcrt4)
+target_link_libraries(qv_platform PUBLIC iphlpapi psapi version shell32 user32 gdi32 ole32 oleaut32 uuid dbghelp rpcrt4)
 include(${PROJECT_SOURCE_DIR}/cmake/WindowsProgram.cmake)
 
 if(NOT QV_BUILD_TESTS)
