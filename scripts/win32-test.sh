@@ -152,31 +152,13 @@ if [ -z "${QV_WIN32_TARGETS:-}" ]; then
     [ -s "$results/gallery.png" ] || { echo "win32-test: the gallery saved no picture" >&2; status=1; }
   fi
 fi
-# The program as installed: the dist folder (make dist) copied to a path with Chinese characters and
-# spaces, Quorvin.exe started from it by the end-to-end tests. Pictures of the screen are saved
-# beside the results (e2e-*.png). In the default run only.
+# The program as installed: every end-to-end scenario (scripts/win32-e2e.sh, with its own Wine
+# prefix, display and server; QV_E2E_FILTER narrows them). In the default run only.
 if [ -z "${QV_WIN32_TARGETS:-}" ]; then
   echo "=== test_quorvin_wine (Wine)"
-  installed="$build/e2e/安装 目录"
-  rm -f "$results"/e2e-*.png
-  if ! bash "$root/scripts/win32-dist.sh" >/dev/null; then
-    echo "win32-test: make dist failed" >&2
+  if ! bash "$root/scripts/win32-e2e.sh"; then
+    echo "win32-test: test_quorvin_wine FAILED under Wine" >&2
     status=1
-  elif ! cmake --build "$build" --target test_quorvin_wine -j"$jobs"; then
-    echo "win32-test: test_quorvin_wine does not build for Windows" >&2
-    status=1
-  else
-    rm -rf "$build/e2e"
-    mkdir -p "$installed"
-    cp -r "$build/dist/." "$installed/"
-    [ -n "${DISPLAY:-}" ] || start_display
-    if ! (cd "$build/tests/wine" &&
-          QV_DIST="$(winepath -w "$installed" 2>/dev/null)" QV_RESULTS="$(winepath -w "$results" 2>/dev/null)" \
-            timeout 600 wine test_quorvin_wine.exe \
-              --gtest_output="xml:$(winepath -w "$results/test_quorvin_wine.xml" 2>/dev/null)"); then
-      echo "win32-test: test_quorvin_wine FAILED under Wine" >&2
-      status=1
-    fi
   fi
 fi
 exit $status

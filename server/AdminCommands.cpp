@@ -1,4 +1,4 @@
-// add-company, add-user, set-password, load-sample, set, set-update and stats.
+// add-company, add-user, set-password, load-sample, add-answer, set, set-update and stats.
 #include "AdminCommands.h"
 
 #include "text/Md5.h"
@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <optional>
 
 namespace qvserver {
 
@@ -111,6 +113,65 @@ int LoadSample(KnowledgeStore& store, const std::vector<std::string>& args) {
     return 0;
 }
 
+// One answer, optionally with a picture, in a category found by name (made when missing). The
+// answer is added as USER, so the permission rules of the protocol apply.
+int AddAnswer(KnowledgeStore& store, const std::vector<std::string>& args) {
+    const char* const usage = "usage: add-answer USER@COMPANY public|private CATEGORY QUESTION ANSWER [PICTURE]";
+    std::string user, company;
+    if (args.size() < 5 || args.size() > 6 || !SplitLogin(args[0], user, company) ||
+        (args[1] != "public" && args[1] != "private") || args[2].empty() || args[4].empty()) {
+        return Fail(usage);
+    }
+    std::optional<Account> account;
+    for (const auto& u : store.Users(company)) {
+        if (u.user == user) account = Account{company, user, u.admin};
+    }
+    if (!account) {
+        return Fail("no user " + args[0]);
+    }
+    const int type = args[1] == "public" ? kPublic : kPrivate;
+    std::string img, imgMd5;
+    if (args.size() == 6) {
+        std::ifstream in(args[5], std::ios::binary);
+        if (!in) {
+            return Fail("cannot read " + args[5]);
+        }
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string ext = std::filesystem::path(args[5]).extension().string();
+        if (bytes.empty() || ext.size() < 2) {
+            return Fail("not a picture file: " + args[5]);
+        }
+        img = store.StoreImage(*account, bytes, ext.substr(1));
+        imgMd5 = Md5Hex(bytes);
+    }
+    std::int64_t categoryId = 0;
+    const KnowledgeList known = store.List(*account, type, std::string(), false);
+    for (const CategoryItem& category : known.categories) {
+        if (!category.deleted && category.name == args[2]) categoryId = category.id;
+    }
+    if (categoryId == 0) {
+        const Outcome made = store.AddCategory(*account, type, args[2], static_cast<std::int64_t>(known.categories.size()) + 1);
+        if (made.code != 1) {
+            return Fail(made.error);
+        }
+        categoryId = made.serverId;
+    }
+    const Outcome added = store.AddAnswer(*account, categoryId, static_cast<std::int64_t>(known.answers.size()) + 1,
+                                          args[4], args[3], img);
+    if (added.code != 1) {
+        return Fail(added.error);
+    }
+    // The protocol's add carries no checksum; the list gives one so that clients can check the download.
+    if (!img.empty()) {
+        const Outcome checked = store.UpdateAnswer(*account, added.serverId, categoryId, -1, img, imgMd5, args[4], args[3]);
+        if (checked.code != 1) {
+            return Fail(checked.error);
+        }
+    }
+    std::cout << "answer " << added.serverId << "\n";
+    return 0;
+}
+
 int Set(KnowledgeStore& store, const std::vector<std::string>& args) {
     if (args.size() != 2) {
         return Fail("usage: set KEY VALUE");
@@ -164,8 +225,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"add-company", AddCompany}, {"add-user", AddUser},       {"set-password", SetPassword},
-    {"load-sample", LoadSample}, {"set", Set},                {"set-update", SetUpdate},
-    {"stats", Stats},            {"batch", Batch},
+    {"load-sample", LoadSample}, {"add-answer", AddAnswer},   {"set", Set},
+    {"set-update", SetUpdate},   {"stats", Stats},            {"batch", Batch},
 };
 
 // Runs the commands of a file, one per line with tab-separated words, in one process: seeding many

@@ -168,7 +168,9 @@ std::string KnowledgeBase(int answers) {
 
 std::string ScratchCopy(int answers) {
     const fs::path scratch = CacheDir() / ("scratch-" + std::to_string(answers) + ".db");
-    fs::copy_file(KnowledgeBase(answers), scratch, fs::copy_options::overwrite_existing);
+    // Removed first: the 32-bit C++ library does not copy over an existing file.
+    fs::remove(scratch);
+    fs::copy_file(KnowledgeBase(answers), scratch);
     return scratch.string();
 }
 

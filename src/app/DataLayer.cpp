@@ -8,6 +8,7 @@
 #include "store/Migration.h"
 #include "store/SQLiteDatabase.h"
 #include "store/SQLiteException.h"
+#include "store/SQLiteStatement.h"
 #include "text/Encoding.h"
 
 #include <memory>
@@ -38,9 +39,14 @@ bool InitializeDataLayer(CAppContext& app) {
         return false;
     }
 
-    // A file that cannot be brought up to date (read-only, damaged) is treated like a missing one
-    // instead of ending the program.
+    // A file that is no database at all, or that cannot be brought up to date (read-only, damaged),
+    // is treated like a missing one instead of failing every later operation or ending the program.
+    // SQLite reads the file only when first asked, so the table list is read here.
     try {
+        sqlw::SQLiteStatement tables(app.m_database.get());
+        tables.Prepare("select count(*) from sqlite_master");
+        tables.FetchRow();
+        tables.Finalize();
         MigrateFaqTable(*app.m_database);
     } catch (const sqlw::SQLiteException&) {
         app.m_database.reset();

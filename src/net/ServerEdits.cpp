@@ -11,12 +11,9 @@ namespace net {
 
 namespace {
 
-// The result of a change that was not sent because nobody is logged in.
-ChangeReply NotSent() {
-    ChangeReply reply;
-    reply.result = 0;
-    return reply;
-}
+// The result of a change that was not sent because nobody is logged in: a refusal without a text
+// of the server's, which the editors answer with their own message.
+ChangeReply NotSent() { return ChangeReply(); }
 
 std::string Pair(const char* name, int value) { return std::string("&") + name + "=" + std::to_string(value); }
 

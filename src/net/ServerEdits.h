@@ -36,7 +36,7 @@ public:
                 RequestQueue* queue);
 
     // Sent at once through `send`: PostFields, or a progress window's carrier. Without a login
-    // nothing is sent and the result is 0.
+    // nothing is sent and the result is -1 with an empty `errinfo`.
     ChangeReply AddCategory(const FaqInfo& category, const RequestSender& send = PostFields);
     ChangeReply AddAnswer(const FaqInfo& answer, const RequestSender& send = PostFields);
     ChangeReply UpdateCategory(const FaqInfo& category, const RequestSender& send = PostFields);

@@ -629,6 +629,9 @@ bool FaqRepository::UpdateCategory(int cateId, const CategoryValues& values) {
                 Root(category->type).children.push_back(std::move(owned));
             }
         }
+        if (values.showOrder != -1) {
+            category->showOrder = values.showOrder;
+        }
         IndexCategoryName(*category);
     }
     return true;

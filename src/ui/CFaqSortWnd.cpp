@@ -407,6 +407,7 @@ bool CFaqSortWnd::OnCommand(std::uint32_t command) {
     case kCmdFaqNewCategory:
     case kCmdFaqEditCategory:
         if (Seams().knowledgeBaseCommand) Seams().knowledgeBaseCommand(*this, command);
+        if (command == kCmdFaqNewCategory) ReturnToChat();
         return true;
     case kCmdFaqDeleteCategory:
         DeleteCategory();
@@ -436,6 +437,7 @@ void CFaqSortWnd::NewAnswer(int categoryId) {
     const FaqInfo* category = m_app.m_repository.FindCategory(categoryId);
     if (category && Refuse(CheckNewAnswer(*category, EditorOf(m_app)), GetHWND())) return;
     if (Seams().openNewAnswer) Seams().openNewAnswer(GetHWND(), categoryId);
+    if (m_mode == FaqWndMode::Docked) ReturnToChat();
 }
 
 bool CFaqSortWnd::Refuse(FaqRefusal refusal, NativeWnd adminMessageOwner) {
@@ -465,6 +467,7 @@ void CFaqSortWnd::EditAnswer() {
     if (!answer) return;
     if (Refuse(CheckAnswerChange(*answer, EditorOf(m_app)), GetHWND())) return;
     if (Seams().knowledgeBaseCommand) Seams().knowledgeBaseCommand(*this, kCmdFaqEditAnswer);
+    ReturnToChat();
 }
 
 void CFaqSortWnd::DeleteAnswer() {

@@ -220,13 +220,15 @@ void CMiniChatDialog::OnCommand(std::uint32_t command) {
 }
 
 platform::LResult CMiniChatDialog::HandleCustomMessage(platform::MessageId message, platform::WParam wParam,
-                                                       platform::LParam, bool& handled) {
+                                                       platform::LParam lParam, bool& handled) {
     handled = true;
     if (message == platform::kWmFocusSearchEdit) {
         ComeToFront();
         return 0;
     }
-    if (message == platform::kWmCommand) {
+    // Menu commands come without a sender; a control's notice (the edit box's change) names its
+    // window and belongs to the skin layer.
+    if (message == platform::kWmCommand && lParam == 0) {
         OnCommand(static_cast<std::uint32_t>(platform::LowWord(wParam)));
         return 0;
     }

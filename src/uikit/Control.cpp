@@ -263,7 +263,7 @@ void Control::PaintBorder(Canvas& canvas) {
 void Control::DrawImageAttr(Canvas& canvas, const std::wstring& attribute) {
     ImageSpec image = Image(attribute);
     if (image.IsEmpty()) return;
-    if (m_host) image.file = m_host->ResourcePath() + image.file;
+    if (m_host) image.file = m_host->ResolveImage(image.file);
     canvas.DrawImage(m_rect, image);
 }
 

@@ -85,6 +85,12 @@ public:
     // Folder against which image files are resolved (ends in a separator, or empty).
     void SetResourcePath(const std::wstring& path) { m_resourcePath = path; }
     const std::wstring& ResourcePath() const { return m_resourcePath; }
+    // An image file of the skin as the canvas opens it: against the resource folder, unless the
+    // program named a file of its own by its full path (such as a picture of the knowledge base).
+    std::wstring ResolveImage(const std::wstring& file) const {
+        const bool full = (!file.empty() && (file[0] == L'/' || file[0] == L'\\')) || (file.size() > 1 && file[1] == L':');
+        return full ? file : m_resourcePath + file;
+    }
 
     // Plain-text clipboard used by edits; unset means no clipboard.
     void SetClipboard(std::function<std::wstring()> read, std::function<void(const std::wstring&)> write);

@@ -48,7 +48,7 @@ void Progress::PaintStatusImage(Canvas& canvas) {
     if (m_foreColor) canvas.FillRect(filled, m_foreColor);
     ImageSpec fore = Image(L"foreimage");
     if (fore.IsEmpty()) return;
-    if (Host()) fore.file = Host()->ResourcePath() + fore.file;
+    if (Host()) fore.file = Host()->ResolveImage(fore.file);
     canvas.PushClip(filled);
     canvas.DrawImage(GetRect(), fore);
     canvas.PopClip();

@@ -99,6 +99,18 @@ TEST_F(DataLayerTest, DatabaseThatCannotBeMigratedIsDropped) {
     EXPECT_FALSE(m_app->RequestWorkerStarted());
 }
 
+// A file that is no database at all (its head kept, its pages overwritten) is dropped as if it were
+// missing, and left as it is for whoever can rescue it.
+TEST_F(DataLayerTest, FileThatIsNoDatabaseIsDroppedAndLeftAlone) {
+    const std::string damaged = "SQLite format 3\nthis is not a database any more\n";
+    m_dir.Write("faq.db", damaged);
+    EXPECT_FALSE(InitializeDataLayer(*m_app));
+    ExpectFailureReported();
+    EXPECT_EQ(m_app->m_database, nullptr);
+    EXPECT_FALSE(m_app->RequestWorkerStarted());
+    EXPECT_EQ(m_dir.Read("faq.db"), damaged);
+}
+
 // A file damaged further in still gives what could be read, and the agent is told it is incomplete.
 TEST_F(DataLayerTest, DatabaseDamagedFurtherInIsReportedAndWhatReadsIsKept) {
     qvtest::MakeFaqDbDamagedInItsAnswers(qvtest::MakeFaqDb(m_dir), 40, 2000);

@@ -387,6 +387,8 @@ TEST_F(RepositoryTest, UpdateCategoryMovesBetweenRootsWhenTypeChanges) {
     values.showOrder = 5;
     ASSERT_TRUE(m_repo.UpdateCategory(id, values));
     EXPECT_EQ(Column("select ShowOrder" + where, "ShowOrder").at(0), "5");
+    // The tree keeps the order the file has, so that sorting the list agrees with the next load.
+    EXPECT_EQ(m_repo.FindCategory(id)->showOrder, 5);
 }
 
 TEST_F(RepositoryTest, RemoveForeignRowsKeepsOwnAndLoggedOutRows) {

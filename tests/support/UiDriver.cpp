@@ -207,6 +207,10 @@ void UiDriver::SetOption(const std::wstring& name, bool selected) {
 
 void UiDriver::AnswerNextMessageBox(platform::MsgResult answer) { platform::headless::ScriptMessageBoxAnswer(answer); }
 
+void UiDriver::AnswerNextOpenFile(const std::wstring& path, int filterIndex) {
+    platform::headless::ScriptOpenFileAnswer(path, filterIndex);
+}
+
 void UiDriver::AnswerNextMenu(std::uint32_t command) { platform::headless::HeadlessDesktop::ScriptMenuCommand(command); }
 
 void UiDriver::AnswerNextMenuItem(const std::wstring& text) { platform::headless::HeadlessDesktop::ScriptMenuItem(text); }

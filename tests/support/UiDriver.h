@@ -68,6 +68,9 @@ public:
 
     // The next message box answers this (otherwise Ok, or the negative button).
     static void AnswerNextMessageBox(platform::MsgResult answer);
+    // The next open-file dialog picks this file (empty: cancelled) with filter pair `filterIndex`
+    // (from 1) selected; an unscripted dialog is cancelled.
+    static void AnswerNextOpenFile(const std::wstring& path, int filterIndex = 1);
     // The next pop-up menu answers this command (0 = dismissed), or the item with this text.
     static void AnswerNextMenu(std::uint32_t command);
     static void AnswerNextMenuItem(const std::wstring& text);
@@ -75,7 +78,7 @@ public:
     static void AdvanceClock(std::uint32_t ms);
     // Runs every posted message and due timer.
     static void RunPosted();
-    // When a visible window of that class exists and the running loop is idle, `action` gets a
+    // When a visible, enabled window of that class exists and the running loop is idle, `action` gets a
     // driver for it (the way to act inside modal windows).
     static void WhenWindowAppears(const std::wstring& className, const std::string& description,
                                   const std::function<void(UiDriver&)>& action);

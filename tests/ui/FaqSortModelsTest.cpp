@@ -2,7 +2,11 @@
 // caption texts, the docked panel's rectangle per chat client, which change renews what, who may
 // change what, and the note page's address.
 #include "chat/ChatTarget.h"
+#include "net/AnswerImages.h"
+#include "net/ServerApi.h"
 #include "store/FaqInfo.h"
+#include "store/LoginState.h"
+#include "support/TempDir.h"
 #include "ui/UiIds.h"
 #include "ui/models/AnswerRows.h"
 #include "ui/models/FaqChangeReaction.h"
@@ -13,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -101,6 +107,23 @@ TEST(AnswerRowsTest, ReplyCarriesTheAnswersIdTextAndFlags) {
     EXPECT_TRUE(request.send);
     EXPECT_FALSE(request.noDefer);
     EXPECT_TRUE(request.imagePath.empty());
+}
+
+TEST(AnswerRowsTest, ReplyCarriesThePictureOnlyWhenItIsInTheCache) {
+    qvtest::TempDir dir;
+    LoginState login;
+    net::ServerSession session(login, {}, L"http://127.0.0.1:1");
+    net::AnswerImages images(session, dir.Path());
+    FaqInfo answer;
+    answer.id = 7;
+    answer.name = L"请看图片";
+    answer.image = L"0123456789abcdef0123456789abcdef.png";
+    EXPECT_TRUE(ui::ReplyForAnswer(answer, &images, false, true).imagePath.empty());
+
+    const std::filesystem::path cached = images.CachePath(answer.image);
+    std::filesystem::create_directories(cached.parent_path());
+    std::ofstream(cached, std::ios::binary) << "png";
+    EXPECT_EQ(ui::ReplyForAnswer(answer, &images, false, true).imagePath, cached.wstring());
 }
 
 TEST(PanelDockingTest, RectangleFollowsTheChatClientsKind) {

@@ -482,6 +482,10 @@ TEST_F(MiniChatDialogTest, FocusMessageBringsTheBarForwardWithTheCaretInTheBox) 
 
 TEST_F(MiniChatDialogTest, ToolCommandsOpenTheirPagesAndPrograms) {
     CMiniChatDialog& bar = OpenBar();
+    // A control's notice names its window: whatever its id, it is no menu command.
+    constexpr platform::WParam kChangeNotice = 0x0300u << 16;
+    platform::SendWindowMessage(bar.GetHWND(), platform::kWmCommand, kChangeNotice | 3233u,
+                                static_cast<platform::LParam>(bar.GetHWND()));
     for (std::uint32_t command : {3231u, 3232u, 3233u, 3234u, 3235u, 3025u}) {
         platform::SendWindowMessage(bar.GetHWND(), platform::kWmCommand, command);
     }

@@ -282,6 +282,16 @@ TEST(ControlTree, DumpShowsEveryControlOnOneLineByDepth) {
     EXPECT_EQ(dump.substr(expected.size(), 29), L"    ListItem \"\" [0,20,92,30]\n") << "rows below their list";
 }
 
+TEST(ControlTree, SkinImagesResolveAgainstTheResourceFolderAndFullPathsStayAsGiven) {
+    uikit::ControlHost host;
+    host.SetResourcePath(L"/opt/quorvin/skins/default/");
+    EXPECT_EQ(host.ResolveImage(L"misc/close.png"), L"/opt/quorvin/skins/default/misc/close.png");
+    // Pictures of the knowledge base are named by their full path, on either system.
+    EXPECT_EQ(host.ResolveImage(L"/home/agent/faqdata/images/a.png"), L"/home/agent/faqdata/images/a.png");
+    EXPECT_EQ(host.ResolveImage(L"C:\\Quorvin\\faqdata\\images\\a.png"), L"C:\\Quorvin\\faqdata\\images\\a.png");
+    EXPECT_EQ(host.ResolveImage(L"\\\\server\\share\\a.png"), L"\\\\server\\share\\a.png");
+}
+
 TEST_F(Controls, TreeNodesExpandCheckHideAndNest) {
     auto& tree = Get<uikit::TreeView>(L"faqtreeview");
     auto& pubroot = Get<uikit::TreeNode>(L"pubroot");

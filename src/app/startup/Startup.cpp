@@ -17,6 +17,7 @@
 #include "ui/CSettingWnd.h"
 #include "ui/CShortCutWnd.h"
 #include "ui/CSyncFaqInfoWnd.h"
+#include "ui/FaqEditors.h"
 #include "ui/WindowSeams.h"
 
 #include <memory>
@@ -47,6 +48,12 @@ public:
         seams.openSignUp = [&app](platform::NativeWnd owner, const ui::WebPageRequest& page) {
             return ShowSignUpPage(app, owner, page);
         };
+        seams.knowledgeBaseCommand = [&app](ui::CFaqSortWnd& window, std::uint32_t command) {
+            ui::RunFaqEditorCommand(app, window, command);
+        };
+        seams.openNewAnswer = [&app](platform::NativeWnd owner, int categoryId) {
+            ui::OpenNewAnswerEditor(app, owner, categoryId);
+        };
     }
     ~RunSeams() {
         ui::Seams().runSync = nullptr;
@@ -55,6 +62,8 @@ public:
         ui::Seams().openShortcutReplies = nullptr;
         ui::Seams().openWebPage = nullptr;
         ui::Seams().openSignUp = nullptr;
+        ui::Seams().knowledgeBaseCommand = nullptr;
+        ui::Seams().openNewAnswer = nullptr;
     }
     RunSeams(const RunSeams&) = delete;
     RunSeams& operator=(const RunSeams&) = delete;

@@ -57,6 +57,7 @@ void HeadlessDesktop::Reset() {
     }
     ClearEvents();
     ResetMessageBoxes();
+    ResetFileDialogs();
 }
 
 NativeWnd HeadlessDesktop::AddForeignWindow(const std::wstring& className, const std::wstring& title, const Rect& rect,

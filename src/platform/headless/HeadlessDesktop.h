@@ -9,6 +9,7 @@
 #include "platform/TrayIcon.h"
 #include "platform/Types.h"
 #include "platform/WebView.h"
+#include "platform/headless/HeadlessFileDialog.h"
 #include "platform/headless/HeadlessMessageBox.h"
 
 #include <chrono>
@@ -149,7 +150,8 @@ public:
 
     // --- what the user will do while a loop runs ----------------------------------------------
     // Actions run in the order scripted, one at a time, when the running loop is idle: an action
-    // bound to a window class waits until a visible window of that class exists and receives it.
+    // bound to a window class waits until a visible, enabled window of that class exists (not one
+    // disabled under a modal window) and receives it.
     static void WhenIdle(const std::string& description, const std::function<void()>& action);
     static void WhenWindowAppears(const std::wstring& className, const std::string& description,
                                   const std::function<void(NativeWnd)>& action);

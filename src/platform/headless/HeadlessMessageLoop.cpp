@@ -132,7 +132,10 @@ bool RunScriptedAction() {
     if (!next.windowClass.empty()) {
         for (NativeWnd wnd : state.topLevel) {
             const WindowData* data = FindWindowData(wnd);
-            if (data && (data->style & kWsVisible) && Lower(data->className) == Lower(next.windowClass)) {
+            // A window disabled under a modal window of its own takes no user action until that
+            // window is gone.
+            if (data && (data->style & kWsVisible) && !(data->style & kWsDisabled) &&
+                Lower(data->className) == Lower(next.windowClass)) {
                 target = wnd;
                 break;
             }

@@ -1,6 +1,6 @@
 # The Windows backend of the platform layer: the system libraries it calls, the resources every
 # Windows program carries, and for test builds the test control and a self-checking GUI program.
-target_link_libraries(qv_platform PUBLIC iphlpapi psapi version shell32 user32 gdi32 ole32 oleaut32 uuid dbghelp rpcrt4)
+target_link_libraries(qv_platform PUBLIC iphlpapi psapi version shell32 user32 gdi32 comdlg32 ole32 oleaut32 uuid dbghelp rpcrt4)
 include(${PROJECT_SOURCE_DIR}/cmake/WindowsProgram.cmake)
 
 if(NOT QV_BUILD_TESTS)
@@ -8,7 +8,8 @@ if(NOT QV_BUILD_TESTS)
 endif()
 
 add_library(qv_platform_testing STATIC ${CMAKE_CURRENT_LIST_DIR}/testing/Win32TestControl.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/../headless/HeadlessMessageBoxScript.cpp)
+            ${CMAKE_CURRENT_LIST_DIR}/../headless/HeadlessMessageBoxScript.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/../headless/HeadlessFileDialogScript.cpp)
 target_link_libraries(qv_platform_testing PUBLIC qv_platform)
 
 # Test programs take the test control whole: a message box in a test must never wait for a person,

@@ -1,8 +1,9 @@
-// Replacements test programs may put in place of the clock, of shown message boxes and menus, so that the
+// Replacements test programs may put in place of the clock, of shown message boxes, dialogs and menus, so that the
 // same suites run against this backend without waiting for a person or a date.
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/PopupMenu.h"
 
@@ -23,6 +24,12 @@ void OverrideTickCount(std::optional<std::uint32_t> ticks);
 using MessageBoxAnswerer = std::function<MsgResult(NativeWnd owner, const std::wstring& text,
                                                    const std::wstring& caption, MsgIcon icon, MsgButtons buttons)>;
 void OverrideMessageBox(MessageBoxAnswerer answerer);
+
+// While set, PickOpenFile asks this function for the chosen file (empty: cancelled) instead of
+// showing the dialog; an empty function returns to the real dialog.
+using OpenFileAnswerer = std::function<std::wstring(NativeWnd owner, const std::wstring& filter,
+                                                    const std::vector<std::wstring>& extensions)>;
+void OverrideOpenFileDialog(OpenFileAnswerer answerer);
 
 // While set, ShowPopupMenu asks this function for the chosen command (0: dismissed) instead of
 // showing the menu; the command is still posted to the owner as the interface says.

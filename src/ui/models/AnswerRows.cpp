@@ -3,6 +3,8 @@
 
 #include "net/AnswerImages.h"
 
+#include <filesystem>
+
 namespace ui {
 
 std::wstring AnswerNumberText(int n, bool hasImage) {
@@ -30,7 +32,12 @@ chat::ReplyRequest ReplyForAnswer(const FaqInfo& answer, const net::AnswerImages
     request.send = send;
     request.noDefer = noDefer;
     request.text = answer.name;
-    if (!answer.image.empty() && images) request.imagePath = images->CachePath(answer.image).wstring();
+    if (answer.image.empty() || !images) return request;
+    // A picture that never reached the cache is left out: a file drop naming a missing file would
+    // give the chat client nothing to send, and a bitmap of it an empty line before the text.
+    const std::filesystem::path picture = images->CachePath(answer.image);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(picture, error)) request.imagePath = picture.wstring();
     return request;
 }
 

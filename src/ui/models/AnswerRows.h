@@ -30,7 +30,7 @@ std::wstring AnswerRowText(const FaqInfo& answer);
 std::wstring CategoryCaption(const FaqInfo& category, int leaving = 0);
 
 // The delivery request for an answer: its id and text, and the cached file of its picture when it
-// has one (and the image cache is known).
+// has one, the image cache is known and the file is there.
 chat::ReplyRequest ReplyForAnswer(const FaqInfo& answer, const net::AnswerImages* images, bool send, bool noDefer);
 
 }  // namespace ui

@@ -842,7 +842,7 @@ std::set<std::wstring> PlayingImages(const ControlHost& host) {
     host.ForEachControl([&](Control& control) {
         auto* image = dynamic_cast<AnimatedImage*>(&control);
         if (image && image->IsPlaying() && image->IsShown() && !image->ImageFile().empty())
-            files.insert(host.ResourcePath() + image->ImageFile());
+            files.insert(host.ResolveImage(image->ImageFile()));
     });
     return files;
 }
