@@ -55,8 +55,8 @@ const wchar_t* const kNoteNeedsLogin = L"您需要登录后才可以使用客户
 const wchar_t* const kSignUpText = L"多机器,多人共用,知识库也不怕丢了!";
 const wchar_t* const kLoggedOutWelcome =
     L"{c #ff1a66a2}<b>登录后即可多机器使用, <b>{/c}{c #ffde7e17}<a app:login>立即登录</a>{/c}";
-const wchar_t* const kSearchImage = L"file='misc/search_btn.png' source='0,0,12,12'";
-const wchar_t* const kClearImage = L"file='misc/minclose.png' source='0,0,12,12'";
+const wchar_t* const kSearchImage = L"file='misc/search_btn.png' source='0,0,12,12' dest='4,5,16,17'";
+const wchar_t* const kClearImage = L"file='misc/minclose.png' source='0,0,12,12' dest='4,5,16,17'";
 const wchar_t* const kImportCaption = L"知识库导入";
 const wchar_t* const kSignUpCaption = L"用户注册";
 constexpr std::uint32_t kShowNoActivate = platform::kSwpShowWindow | platform::kSwpNoActivate;

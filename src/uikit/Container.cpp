@@ -9,6 +9,10 @@ namespace uikit {
 namespace {
 
 constexpr int kWheelStep = 30;  // pixels per wheel notch
+// The scroll indicator a scrolled container shows at its right edge while its content is taller.
+constexpr int kIndicatorWidth = 4;
+constexpr int kIndicatorMinHeight = 16;
+constexpr std::uint32_t kIndicatorColor = 0xFFC8C8C8u;
 
 // Whether a child takes part in its container's layout; floating children are placed on their own.
 bool InFlow(const Control& child) { return child.IsVisible() && !child.IsFloat(); }
@@ -229,6 +233,20 @@ void Container::DoEvent(Event& event) {
     Control::DoEvent(event);
 }
 
+Rect Container::ScrollIndicatorRect() const {
+    const int range = ScrollRange();
+    const Rect inner = InnerRect();
+    if (range <= 0 || inner.Height() <= 0) return {};
+    const int height = std::clamp(inner.Height() * inner.Height() / m_contentHeight, kIndicatorMinHeight, inner.Height());
+    const int top = inner.top + (inner.Height() - height) * m_scrollPos / range;
+    return {std::max(inner.left, inner.right - kIndicatorWidth - 1), top, inner.right - 1, top + height};
+}
+
+void Container::PaintScrollIndicator(Canvas& canvas) {
+    const Rect indicator = ScrollIndicatorRect();
+    if (!indicator.IsEmpty()) canvas.FillRect(indicator, kIndicatorColor);
+}
+
 void Container::Paint(Canvas& canvas) {
     Control::Paint(canvas);
     canvas.PushClip(InnerRect());
@@ -237,6 +255,7 @@ void Container::Paint(Canvas& canvas) {
         if (child->GetRect().Intersect(InnerRect()).IsEmpty()) continue;
         child->Paint(canvas);
     }
+    PaintScrollIndicator(canvas);
     canvas.PopClip();
     canvas.PushClip(m_rect);
     for (auto& child : m_children) {

@@ -43,6 +43,8 @@ public:
     int ScrollRange() const;
     void SetScrollPos(int pos);
     int ContentHeight() const { return m_contentHeight; }
+    // Where the scroll indicator is drawn (empty while everything fits).
+    Rect ScrollIndicatorRect() const;
     // Scrolls the least amount that shows the whole child.
     void EnsureVisible(const Control* child);
     Rect InnerRect() const { return m_rect.Deflate(m_inset); }
@@ -61,6 +63,7 @@ protected:
     // Places the visible children inside `inner`; returns the content height.
     virtual int LayoutChildren(const Rect& inner);
     void PlaceFloat(Control& child);
+    void PaintScrollIndicator(Canvas& canvas);
     const std::vector<std::unique_ptr<Control>>& Children() const { return m_children; }
     // Adds or removes a child without asking for a new layout, for a container that makes its
     // children while it lays them out.

@@ -171,6 +171,8 @@ void List::Paint(Canvas& canvas) {
         const Rect& r = row->GetRect();
         canvas.FillRect({r.left, r.bottom - 1, r.right, r.bottom}, m_colors.line);
     }
+    // The row lines are drawn over the rows, the scroll indicator over both.
+    PaintScrollIndicator(canvas);
     canvas.PopClip();
 }
 

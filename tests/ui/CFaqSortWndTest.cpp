@@ -302,7 +302,7 @@ TEST_F(FaqSortWndTest, SearchListsMatchesAndItsButtonClearsIt) {
     EXPECT_EQ(list.CurSel(), 0);
     EXPECT_EQ(edit.Text(), L"kf");
     for (const wchar_t* state : {L"normalimage", L"hotimage", L"pushedimage"}) {
-        EXPECT_EQ(button.Attribute(state), L"file='misc/minclose.png' source='0,0,12,12'") << ToUtf8(state);
+        EXPECT_EQ(button.Attribute(state), L"file='misc/minclose.png' source='0,0,12,12' dest='4,5,16,17'") << ToUtf8(state);
     }
 
     driver.Click(button);
@@ -311,7 +311,7 @@ TEST_F(FaqSortWndTest, SearchListsMatchesAndItsButtonClearsIt) {
     EXPECT_FALSE(panel->IsSearching());
     EXPECT_EQ(panel->Caption(), L"售后 (2)");
     EXPECT_EQ(panel->ListedCount(), 2);
-    EXPECT_EQ(button.Attribute(L"normalimage"), L"file='misc/search_btn.png' source='0,0,12,12'");
+    EXPECT_EQ(button.Attribute(L"normalimage"), L"file='misc/search_btn.png' source='0,0,12,12' dest='4,5,16,17'");
 
     // Deleting the keyword by hand lists the category again as well.
     driver.Type(L"searchFaqEdit", L"九");

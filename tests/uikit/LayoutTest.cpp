@@ -195,6 +195,8 @@ TEST(Layout, TabLayoutShowsOnePage) {
 TEST(Layout, ListScrollsToShowTheSelectedRow) {
     auto host = Lay(R"(<List name="list" height="88"/>)", {100, 88});
     auto* list = host->Find<uikit::List>(L"list");
+    host->EnsureLayout();
+    EXPECT_TRUE(list->ScrollIndicatorRect().IsEmpty());
     for (int i = 0; i < 7; ++i) {
         auto row = std::make_unique<uikit::ListItem>();
         row->SetFixedHeight(22);
@@ -208,12 +210,17 @@ TEST(Layout, ListScrollsToShowTheSelectedRow) {
     host->EnsureLayout();
     EXPECT_EQ(list->ScrollPos(), 66);
     EXPECT_EQ(list->ElementAt(6)->GetRect(), (Rect{0, 66, 100, 88}));
+    // The indicator at the right edge is as tall as the share of the content on view, and as far
+    // down as the list is scrolled.
+    EXPECT_EQ(list->ScrollIndicatorRect(), (Rect{95, 38, 99, 88}));
     // A row scrolled out of view cannot be hit.
     EXPECT_EQ(host->ControlAt({50, 5}), list->ElementAt(3));
     host->Wheel({50, 50}, 120);
     EXPECT_EQ(list->ScrollPos(), 36);
+    EXPECT_EQ(list->ScrollIndicatorRect(), (Rect{95, 20, 99, 70}));
     host->Wheel({50, 50}, 120 * 5);
     EXPECT_EQ(list->ScrollPos(), 0);
+    EXPECT_EQ(list->ScrollIndicatorRect(), (Rect{95, 0, 99, 50}));
 }
 
 }  // namespace
