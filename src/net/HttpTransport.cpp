@@ -167,6 +167,14 @@ size_t AppendToString(char* data, size_t size, size_t count, void* target) {
     if (!Admit(to.easy, size * count)) {
         return 0;
     }
+    // A reply that announces its length is kept in one block of that size, instead of a string
+    // that doubles as it grows (up to three times the reply while the last doubling copies it).
+    curl_off_t announced = -1;
+    if (to.reply.empty() &&
+        curl_easy_getinfo(to.easy.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+        announced > 0 && announced <= to.easy.maxBytes) {
+        to.reply.reserve(static_cast<size_t>(announced));
+    }
     to.reply.append(data, size * count);
     return size * count;
 }

@@ -110,9 +110,9 @@ std::string ValidIds(const std::string& ids) {
 
 bool IsIdList(const std::string& ids) { return ids.find_first_not_of("0123456789,") == std::string::npos; }
 
-int MergeList(FaqRepository& repository, const AnswerImages* images, int type, const std::string& reply,
+int MergeList(FaqRepository& repository, const AnswerImages* images, int type, std::string reply,
               MergeMode mode, std::string* storeError) {
-    const XmlReply xml(reply);
+    const XmlReply xml(std::move(reply));
     const rapidxml::xml_node<>* root = xml.Root();
     if (!root) {
         return -1;
@@ -188,10 +188,10 @@ bool Uploads(const FaqInfo& node, bool admin) {
 }
 
 // Merges one list into the result: up to date when merged, and when the database refused it, why.
-void Merge(const SyncJob& job, int type, const std::string& reply, SyncResult& result, bool& upToDate,
+void Merge(const SyncJob& job, int type, std::string&& reply, SyncResult& result, bool& upToDate,
            bool& notStored) {
     std::string error;
-    const int merged = MergeList(job.repository, nullptr, type, reply, MergeMode::OneTransaction, &error);
+    const int merged = MergeList(job.repository, nullptr, type, std::move(reply), MergeMode::OneTransaction, &error);
     upToDate = merged == 1;
     notStored = merged == kMergeNotStored;
     if (notStored && result.storeError.empty()) {
@@ -267,11 +267,11 @@ SyncResult SyncKnowledgeBase(const SyncJob& job) {
     result.privateUpToDate = privateSince.empty();
     result.publicUpToDate = publicSince.empty();
     if (!privateReply.empty()) {
-        Merge(job, kPrivateType, privateReply, result, result.privateUpToDate, result.privateNotStored);
+        Merge(job, kPrivateType, std::move(privateReply), result, result.privateUpToDate, result.privateNotStored);
         Step(job);
     }
     if (!publicReply.empty()) {
-        Merge(job, kPublicType, publicReply, result, result.publicUpToDate, result.publicNotStored);
+        Merge(job, kPublicType, std::move(publicReply), result, result.publicUpToDate, result.publicNotStored);
         Step(job);
     }
 

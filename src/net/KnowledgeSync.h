@@ -23,11 +23,12 @@ enum class MergeMode { OneTransaction, RowByRow };
 // MergeList's answer when the database refused a write (locked, read-only, full or damaged file).
 constexpr int kMergeNotStored = -2;
 
-// Merges one list reply (in GBK) of type `type` into the repository. Images of merged answers are
+// Merges one list reply (in GBK) of type `type` into the repository; the reply is parsed where it
+// lies (move a long one in). Images of merged answers are
 // fetched afterwards when `images` is given. 1; -1 without `root`; kMergeNotStored when a write was
 // refused: the merge stops there and, in one transaction, keeps nothing of the list; `storeError`
 // (when given) then receives the database's message.
-int MergeList(FaqRepository& repository, const AnswerImages* images, int type, const std::string& reply,
+int MergeList(FaqRepository& repository, const AnswerImages* images, int type, std::string reply,
               MergeMode mode = MergeMode::OneTransaction, std::string* storeError = nullptr);
 
 // Whether `ids` is a list the server may send as quick-answer ids: digits and commas only.

@@ -165,7 +165,8 @@ bool ServerEdits::Queue(const std::wstring& path, int kind, const std::string& o
 }
 
 bool ServerEdits::QueueCategoryOrder(const FaqInfo& category) {
-    if (!m_session.Login().loggedIn) {
+    // A row the server does not have yet has no order there: its id would name no row, or another one.
+    if (!m_session.Login().loggedIn || category.serverId <= 0) {
         return false;
     }
     return Queue(kCategoryOrderPath, kCategoryOrderTask,
@@ -175,7 +176,8 @@ bool ServerEdits::QueueCategoryOrder(const FaqInfo& category) {
 }
 
 bool ServerEdits::QueueAnswerOrder(const FaqInfo& answer) {
-    if (!m_session.Login().loggedIn) {
+    // A row the server does not have yet has no order there: its id would name no row, or another one.
+    if (!m_session.Login().loggedIn || answer.serverId <= 0) {
         return false;
     }
     return Queue(kAnswerOrderPath, kAnswerOrderTask,
@@ -184,7 +186,8 @@ bool ServerEdits::QueueAnswerOrder(const FaqInfo& answer) {
 }
 
 bool ServerEdits::QueueCategoryAnswerOrder(const FaqInfo& category) {
-    if (!m_session.Login().loggedIn) {
+    // A row the server does not have yet has no order there: its id would name no row, or another one.
+    if (!m_session.Login().loggedIn || category.serverId <= 0) {
         return false;
     }
     std::string ids;

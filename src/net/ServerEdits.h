@@ -42,7 +42,7 @@ public:
     ChangeReply UpdateCategory(const FaqInfo& category, const RequestSender& send = PostFields);
     ChangeReply UpdateAnswer(const FaqInfo& answer, const RequestSender& send = PostFields);
 
-    // Queued; false when nothing was queued (no login, or no queue).
+    // Queued; false when nothing was queued (no login, no queue, or a row never uploaded).
     bool QueueCategoryOrder(const FaqInfo& category);
     bool QueueAnswerOrder(const FaqInfo& answer);
     // The server ids of the category's uploaded answers in their list order.

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace net {
 
@@ -60,14 +61,13 @@ bool NestsDeeperThan(const std::string& text, int limit) {
     return false;
 }
 
-XmlReply::XmlReply(const std::string& text) {
+XmlReply::XmlReply(std::string&& text) {
     if (NestsDeeperThan(text, kMaxReplyDepth)) {
         return;
     }
-    m_buffer.assign(text.begin(), text.end());
-    m_buffer.push_back('\0');
+    m_text = std::move(text);
     try {
-        m_document.parse<rapidxml::parse_default>(m_buffer.data());
+        m_document.parse<rapidxml::parse_default>(m_text.data());
         m_root = m_document.first_node("root");
     } catch (const rapidxml::parse_error&) {
         m_root = nullptr;
@@ -79,7 +79,7 @@ std::string XmlReply::ChildText(const char* name) const {
         return {};
     }
     const rapidxml::xml_node<>* child = m_root->first_node(name);
-    return child ? ContentText(child) : std::string();
+    return child ? std::string(ContentText(child)) : std::string();
 }
 
 int XmlReply::ChildInt(const char* name) const { return std::atoi(ChildText(name).c_str()); }
@@ -103,10 +103,10 @@ int ParseId(const std::string& text) {
 
 int AttributeId(const rapidxml::xml_node<>* node, const char* name) { return ParseId(AttributeText(node, name)); }
 
-std::string ContentText(const rapidxml::xml_node<>* node) {
+std::string_view ContentText(const rapidxml::xml_node<>* node) {
     for (const rapidxml::xml_node<>* child = node->first_node(); child; child = child->next_sibling()) {
         if (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata) {
-            return std::string(child->value(), child->value_size());
+            return std::string_view(child->value(), child->value_size());
         }
     }
     return {};

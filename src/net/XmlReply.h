@@ -4,7 +4,7 @@
 #include <rapidxml.hpp>
 
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace net {
 
@@ -21,7 +21,9 @@ class XmlReply {
 public:
     // Parses a copy of `text`; Root() is null when the text is not well-formed XML, has no `root`, or
     // nests deeper than kMaxReplyDepth.
-    explicit XmlReply(const std::string& text);
+    explicit XmlReply(const std::string& text) : XmlReply(std::string(text)) {}
+    // Parses `text` in place (a long list reply is then not held twice).
+    explicit XmlReply(std::string&& text);
     XmlReply(const XmlReply&) = delete;
     XmlReply& operator=(const XmlReply&) = delete;
 
@@ -32,7 +34,7 @@ public:
     int ChildInt(const char* name) const;
 
 private:
-    std::vector<char> m_buffer;
+    std::string m_text;
     rapidxml::xml_document<> m_document;
     rapidxml::xml_node<>* m_root = nullptr;
 };
@@ -44,7 +46,8 @@ int AttributeInt(const rapidxml::xml_node<>* node, const char* name);
 // (missing, signed, not a number, beyond 32 bits), so that no id ever wraps onto another row's.
 int ParseId(const std::string& text);
 int AttributeId(const rapidxml::xml_node<>* node, const char* name);
-// The node's first character-data or CDATA child; empty when there is none.
-std::string ContentText(const rapidxml::xml_node<>* node);
+// The node's first character-data or CDATA child, where it lies in the parsed reply (valid while the
+// reply is); empty when there is none.
+std::string_view ContentText(const rapidxml::xml_node<>* node);
 
 }  // namespace net

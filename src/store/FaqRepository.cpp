@@ -11,9 +11,11 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 namespace {
@@ -29,20 +31,33 @@ const wchar_t* const kNoDate = L"1970-01-01 01:01:01";
 constexpr size_t kIdsPerStatement = 500;
 
 // Runs one statement with its parameters bound in order and returns the rows it changed.
-int Execute(sqlw::SQLiteDatabase& db, const std::string& sql, const std::vector<Param>& params = {}) {
+template <class Params>
+int ExecuteWith(sqlw::SQLiteDatabase& db, const std::string& sql, const Params& params) {
     SQLiteStatement statement(&db);
     statement.Prepare(sql);
-    for (size_t i = 0; i < params.size(); ++i) {
-        const int index = static_cast<int>(i) + 1;
-        if (const int* value = std::get_if<int>(&params[i])) {
+    int index = 0;
+    for (const Param& param : params) {
+        ++index;
+        if (const int* value = std::get_if<int>(&param)) {
             statement.BindInteger(index, *value);
         } else {
-            statement.BindText(index, std::get<std::string>(params[i]));
+            // The parameters outlive the statement, which is finalised before they go.
+            statement.BindTextInPlace(index, std::get<std::string>(param));
         }
     }
     statement.Run();
     statement.Finalize();
     return db.Changes();
+}
+
+// The values are bound from where the list holds them: a long answer's texts are not copied once
+// more into a vector first.
+int Execute(sqlw::SQLiteDatabase& db, const std::string& sql, std::initializer_list<Param> params = {}) {
+    return ExecuteWith(db, sql, params);
+}
+
+int Execute(sqlw::SQLiteDatabase& db, const std::string& sql, const std::vector<Param>& params) {
+    return ExecuteWith(db, sql, params);
 }
 
 // The named column of the first row; `fallback` when there is no row.
@@ -69,14 +84,14 @@ bool IsAscii(const std::string& text) {
 }
 
 // The pinyin comes out in the ANSI code page; only the lü and nü spellings ever leave ASCII.
-std::string AnsiToUtf8(const std::string& text) {
-    return IsAscii(text) ? text : ToUtf8(FromAnsi(text));
+std::string AnsiToUtf8(std::string text) {
+    return IsAscii(text) ? std::move(text) : ToUtf8(FromAnsi(text));
 }
 
 Pinyin PinyinOf(const std::wstring& text) {
     std::string initials;
-    const std::string full = GetPinyin(ToAnsi(text), initials);
-    return Pinyin{AnsiToUtf8(full), AnsiToUtf8(initials)};
+    std::string full = GetPinyin(ToAnsi(text), initials);
+    return Pinyin{AnsiToUtf8(std::move(full)), AnsiToUtf8(std::move(initials))};
 }
 
 std::unique_ptr<FaqInfo> MakeRoot(int type, const wchar_t* name) {
@@ -496,17 +511,18 @@ FaqInfo* FaqRepository::AddAnswer(const AnswerValues& values) {
     if (!HasDatabase()) {
         return nullptr;
     }
-    const Pinyin namePinyin = PinyinOf(values.name);
-    const Pinyin questionPinyin = PinyinOf(values.question);
+    Pinyin namePinyin = PinyinOf(values.name);
+    Pinyin questionPinyin = PinyinOf(values.question);
     int newId = 0;
     try {
         const int changed = Execute(*m_db, "insert into T_Faq_Info ( Name,NamePyInfo,ShortPyInfo,ParentId,ServerId,FaqType,ImportantType,CreateDate,"
             "UpdateDate,CreateUser,ShowOrder,ImageUrl,Question,QuestionPyInfo,QuestionShortPyInfo,remark1,remark2 ) "
             " values ( ?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?);",
-            {Text(values.name), namePinyin.full, namePinyin.initials, values.parentId, values.serverId, values.type,
-             values.important, Text(NowStamp()), Text(values.updateDate), Text(m_login.CurrentCompanyId()),
-             values.showOrder, Text(values.image), Text(values.question), questionPinyin.full,
-             questionPinyin.initials, Text(values.remark), Text(m_login.CurrentUserId())});
+            {Text(values.name), std::move(namePinyin.full), std::move(namePinyin.initials), values.parentId,
+             values.serverId, values.type, values.important, Text(NowStamp()), Text(values.updateDate),
+             Text(m_login.CurrentCompanyId()), values.showOrder, Text(values.image), Text(values.question),
+             std::move(questionPinyin.full), std::move(questionPinyin.initials), Text(values.remark),
+             Text(m_login.CurrentUserId())});
         if (changed != 1) {
             return nullptr;
         }
@@ -583,22 +599,6 @@ FaqInfo* FaqRepository::AddCategory(const CategoryValues& values) {
 }
 
 bool FaqRepository::UpdateCategory(int cateId, const CategoryValues& values) {
-    if (FaqInfo* category = FindCategory(cateId)) {
-        UnindexCategoryName(*category);
-        category->name = values.name;
-        if (category->type != values.type) {
-            // The tree shows a category under the root of its type.
-            std::unique_ptr<FaqInfo> owned = Unlink(Root(category->type).children, category);
-            category->type = values.type;
-            if (owned) {
-                Root(category->type).children.push_back(std::move(owned));
-            }
-        }
-        if (values.showOrder != -1) {
-            category->showOrder = values.showOrder;
-        }
-        IndexCategoryName(*category);
-    }
     if (!HasDatabase()) {
         return false;
     }
@@ -618,12 +618,63 @@ bool FaqRepository::UpdateCategory(int cateId, const CategoryValues& values) {
     } catch (const SQLiteException&) {
         return false;
     }
+    if (FaqInfo* category = FindCategory(cateId)) {
+        UnindexCategoryName(*category);
+        category->name = values.name;
+        if (category->type != values.type) {
+            // The tree shows a category under the root of its type.
+            std::unique_ptr<FaqInfo> owned = Unlink(Root(category->type).children, category);
+            category->type = values.type;
+            if (owned) {
+                Root(category->type).children.push_back(std::move(owned));
+            }
+        }
+        if (values.showOrder != -1) {
+            category->showOrder = values.showOrder;
+        }
+        IndexCategoryName(*category);
+    }
     return true;
 }
 
 bool FaqRepository::UpdateAnswer(int faqId, const AnswerValues& values) {
-    const Pinyin namePinyin = PinyinOf(values.name);
-    const Pinyin questionPinyin = PinyinOf(values.question);
+    Pinyin namePinyin = PinyinOf(values.name);
+    Pinyin questionPinyin = PinyinOf(values.question);
+    if (!HasDatabase()) {
+        return false;
+    }
+    const std::string head =
+        "update T_Faq_Info set Name=@Name ,NamePyInfo=@NamePyInfo,ShortPyInfo=@ShortPyInfo,ParentId=@ParentId,"
+        "ImportantType =@ImportantType,UpdateDate=@UpdateDate,CreateUser=@CreateUser,ImageUrl=@ImageUrl,"
+        "Question=@Question,QuestionPyInfo=@QuestionPyInfo,QuestionShortPyInfo=@QuestionShortPyInfo,";
+    const std::string tail = "remark1=@remark1,remark2=@remark2 where FaqId =" + std::to_string(faqId);
+    // Added one by one: a braced list would copy each text once more on its way into the vector.
+    std::vector<Param> params;
+    params.reserve(14);
+    params.emplace_back(Text(values.name));
+    params.emplace_back(std::move(namePinyin.full));
+    params.emplace_back(std::move(namePinyin.initials));
+    params.emplace_back(values.parentId);
+    params.emplace_back(values.important);
+    params.emplace_back(Text(values.updateDate));
+    params.emplace_back(Text(m_login.CurrentCompanyId()));
+    params.emplace_back(Text(values.image));
+    params.emplace_back(Text(values.question));
+    params.emplace_back(std::move(questionPinyin.full));
+    params.emplace_back(std::move(questionPinyin.initials));
+    std::string sql = head;
+    if (values.showOrder != -1) {
+        sql += "ShowOrder=@ShowOrder,";
+        params.emplace_back(values.showOrder);
+    }
+    sql += tail;
+    params.emplace_back(Text(values.remark));
+    params.emplace_back(Text(m_login.CurrentUserId()));
+    try {
+        Execute(*m_db, sql, params);
+    } catch (const SQLiteException&) {
+        return false;
+    }
     if (FaqInfo* answer = FindAnswer(faqId)) {
         if (answer->parentId != values.parentId) {
             std::unique_ptr<FaqInfo> owned = Detach(answer);
@@ -649,38 +700,10 @@ bool FaqRepository::UpdateAnswer(int faqId, const AnswerValues& values) {
             answer->showOrder = values.showOrder;
         }
     }
-    if (!HasDatabase()) {
-        return false;
-    }
-    const std::string head =
-        "update T_Faq_Info set Name=@Name ,NamePyInfo=@NamePyInfo,ShortPyInfo=@ShortPyInfo,ParentId=@ParentId,"
-        "ImportantType =@ImportantType,UpdateDate=@UpdateDate,CreateUser=@CreateUser,ImageUrl=@ImageUrl,"
-        "Question=@Question,QuestionPyInfo=@QuestionPyInfo,QuestionShortPyInfo=@QuestionShortPyInfo,";
-    const std::string tail = "remark1=@remark1,remark2=@remark2 where FaqId =" + std::to_string(faqId);
-    std::vector<Param> params = {Text(values.name),        namePinyin.full,          namePinyin.initials,
-                                 values.parentId,          values.important,         Text(values.updateDate),
-                                 Text(m_login.CurrentCompanyId()), Text(values.image), Text(values.question),
-                                 questionPinyin.full,      questionPinyin.initials};
-    std::string sql = head;
-    if (values.showOrder != -1) {
-        sql += "ShowOrder=@ShowOrder,";
-        params.emplace_back(values.showOrder);
-    }
-    sql += tail;
-    params.emplace_back(Text(values.remark));
-    params.emplace_back(Text(m_login.CurrentUserId()));
-    try {
-        Execute(*m_db, sql, params);
-    } catch (const SQLiteException&) {
-        return false;
-    }
     return true;
 }
 
 bool FaqRepository::SetAnswerOrder(int faqId, int order) {
-    if (FaqInfo* answer = FindAnswer(faqId)) {
-        answer->showOrder = order;
-    }
     if (!HasDatabase()) {
         return false;
     }
@@ -690,13 +713,13 @@ bool FaqRepository::SetAnswerOrder(int faqId, int order) {
     } catch (const SQLiteException&) {
         return false;
     }
+    if (FaqInfo* answer = FindAnswer(faqId)) {
+        answer->showOrder = order;
+    }
     return true;
 }
 
 bool FaqRepository::SetCategoryOrder(int cateId, int order) {
-    if (FaqInfo* category = FindCategory(cateId)) {
-        category->showOrder = order;
-    }
     if (!HasDatabase()) {
         return false;
     }
@@ -706,10 +729,29 @@ bool FaqRepository::SetCategoryOrder(int cateId, int order) {
     } catch (const SQLiteException&) {
         return false;
     }
+    if (FaqInfo* category = FindCategory(cateId)) {
+        category->showOrder = order;
+    }
     return true;
 }
 
 bool FaqRepository::DeleteCategory(int cateId) {
+    // The file first: a refused delete leaves the tree as the file is and tells the server nothing.
+    if (HasDatabase()) {
+        const std::string id = std::to_string(cateId);
+        // The category and its answers go together, or neither does.
+        WriteBatch batch(*this);
+        try {
+            Execute(*m_db, "delete from  T_Cate_Info where CateId =" + id);
+            Execute(*m_db, "delete from  T_Faq_Info where ParentId =" + id);
+        } catch (const SQLiteException&) {
+            batch.Rollback();
+            return false;
+        }
+        if (!batch.Commit()) {
+            return false;
+        }
+    }
     if (FaqInfo* category = FindCategory(cateId)) {
         if (category->serverId > 0 && m_deleteSink) {
             m_deleteSink->CategoryDeleted(category->serverId, category->type);
@@ -737,30 +779,19 @@ bool FaqRepository::DeleteCategory(int cateId) {
                                               [&dropped](const FaqInfo* answer) { return dropped.count(answer) > 0; }),
                                m_frequentlyUsed.end());
     }
-    if (!HasDatabase()) {
-        return true;
-    }
-    const std::string id = std::to_string(cateId);
-    try {
-        Execute(*m_db, "delete from  T_Cate_Info where CateId =" + id);
-        Execute(*m_db, "delete from  T_Faq_Info where ParentId =" + id);
-    } catch (const SQLiteException&) {
-        return false;
-    }
     return true;
 }
 
 bool FaqRepository::DeleteAnswer(int faqId) {
+    if (HasDatabase()) {
+        try {
+            Execute(*m_db, "delete from  T_Faq_Info where FaqId =" + std::to_string(faqId));
+        } catch (const SQLiteException&) {
+            return false;
+        }
+    }
     if (FaqInfo* answer = FindAnswer(faqId)) {
         DropAnswerFromMemory(answer);
-    }
-    if (!HasDatabase()) {
-        return true;
-    }
-    try {
-        Execute(*m_db, "delete from  T_Faq_Info where FaqId =" + std::to_string(faqId));
-    } catch (const SQLiteException&) {
-        return false;
     }
     return true;
 }

@@ -122,6 +122,13 @@ void SQLiteStatement::BindText(int index, const std::string& text) {
     }
 }
 
+void SQLiteStatement::BindTextInPlace(int index, const std::string& text) {
+    const int rc = sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    if (rc != SQLITE_OK) {
+        throw SQLiteError(kSiteBindText, rc);
+    }
+}
+
 std::string SQLiteStatement::ColumnText(const std::string& name) {
     const int column = GetAssignedColumnNumber(name);
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));

@@ -33,6 +33,9 @@ public:
     // Parameters are 1-based; the n-th distinct named parameter of the text is index n.
     void BindInteger(int index, int value);
     void BindText(int index, const std::string& text);
+    // Binds the text where it lies, without SQLite's own copy: `text` must stay as it is until the
+    // statement has run (a long answer's text and pinyin are then not held twice more).
+    void BindTextInPlace(int index, const std::string& text);
 
     // Columns of the current row by exact, case-sensitive name; NULL text reads as "".
     std::string ColumnText(const std::string& name);

@@ -3,6 +3,7 @@
 
 #include "platform/CodePage.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
@@ -116,8 +117,15 @@ std::string ToUtf8(std::wstring_view text) {
 
 std::wstring FromUtf8(std::string_view text) {
     text = UpToNul(text);
+    // Room for what well-formed text gives: a unit per character, two for one beyond the BMP in UTF-16
+    // (a byte a unit would be three times too much for Chinese, kept for the string's life).
+    std::size_t units = 0;
+    for (const char byte : text) {
+        const auto b = static_cast<std::uint8_t>(byte);
+        units += ((b & 0xC0) != 0x80) + (kWideIsUtf16 && b >= 0xF0);
+    }
     std::wstring out;
-    out.reserve(text.size());
+    out.reserve(units);
     for (std::size_t i = 0; i < text.size();)
         AppendWide(out, NextUtf8(text, i));
     return out;
@@ -132,7 +140,23 @@ std::wstring FromAnsi(std::string_view text) {
 }
 
 std::string Utf8ToGbk(std::string_view text) {
-    return platform::WideToNarrow(platform::kCodePageGbk, FromUtf8(text));
+    // A piece at a time, each cut before a character's first byte: a list reply of many megabytes
+    // then costs its GBK copy and one small piece of wide text, not a wide copy of the whole.
+    constexpr std::size_t kPiece = 64 * 1024;
+    text = UpToNul(text);
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = std::min(start + kPiece, text.size());
+        std::size_t cut = end;
+        while (cut > start && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+            --cut;
+        if (cut > start)
+            end = cut;
+        out += platform::WideToNarrow(platform::kCodePageGbk, FromUtf8(text.substr(start, end - start)));
+        start = end;
+    }
+    return out;
 }
 
 std::string GbkToUtf8(std::string_view text) {

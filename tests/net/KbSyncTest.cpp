@@ -2,6 +2,8 @@
 #include "NetFixture.h"
 #include "support/ShellRun.h"
 
+#include <filesystem>
+
 namespace nettest {
 namespace {
 
@@ -130,6 +132,57 @@ TEST_F(KbSyncTest, FailedDownloadIsReported) {
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.out.find("private: download failed"), std::string::npos);
     EXPECT_NE(run.err.find("the download failed"), std::string::npos);
+}
+
+TEST_F(KbSyncTest, ADamagedFileIsNotSynchronised) {
+    qvtest::TempDir dir;
+    const std::string path = qvtest::MakeFaqDb(dir);
+    qvtest::MakeFaqDbDamagedInItsAnswers(path, 40, 2000);
+    const std::string before = dir.Read(std::filesystem::path(path).filename().string());
+    const ShellRun run =
+        RunKb(m_server.BaseUrl(), dir, "sync --db " + ShellQuote(path) + " --user alice@acme --password alice-pw");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(" is damaged and could not be read in full ("), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("): nothing was synchronised\n"), std::string::npos) << run.err;
+    // Nobody logged in, nothing was asked of the server, nothing was written.
+    EXPECT_EQ(m_server.Trace(), "");
+    EXPECT_FALSE(dir.Exists("conf.dat"));
+    EXPECT_EQ(dir.Read(std::filesystem::path(path).filename().string()), before);
+}
+
+TEST_F(KbSyncTest, ImagesThatDoNotMatchTheirChecksumAreCountedInTheSummary) {
+    const std::string picture = "\x89PNG\r\n\x1a\n" + std::string(2000, '\x42');
+    std::wstring serverName;
+    {
+        HeadlessDesktop::Reset();
+        net::HttpLibrary http;
+        ClientMachine seed(m_server.BaseUrl());
+        ASSERT_EQ(seed.Login(ReferenceServer::kAlice).reply.login, 1);
+        seed.dir.Write("p.png", picture);
+        ASSERT_EQ(seed.images.Fetch(L"C:\\p.png", "", seed.dir.File("p.png")), net::ImageFetch::Present);
+        FaqInfo* category = seed.AddLocalCategory(L"图片");
+        ASSERT_EQ(seed.edits.AddCategory(*category).result, 1);
+        AnswerValues values;
+        values.parentId = category->id;
+        values.name = L"see picture";
+        values.image = L"C:\\p.png";
+        FaqInfo* answer = seed.repository.AddAnswer(values);
+        ASSERT_EQ(seed.edits.AddAnswer(*answer).result, 1);
+        serverName = seed.repository.FindAnswer(answer->id)->image;
+    }
+    // The server lists a checksum its copy of the picture does not have.
+    qvtest::ExecSql(m_server.DataDir() + "/server.db", "update answers set imgmd5 = '" + std::string(32, '0') + "'");
+    qvtest::TempDir dir;
+    const std::string db = "--db " + ShellQuote(qvtest::MakeFaqDb(dir));
+    const ShellRun run = RunKb(m_server.BaseUrl(), dir, "sync " + db + " --user alice@acme --password alice-pw");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("private: up to date, public: up to date, uploaded: 0, not uploaded: 0, categories: 1, "
+                           "answers: 1\n1 images did not match their checksum and were not stored; the next sync "
+                           "fetches them again\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_FALSE(std::filesystem::exists(dir.File("faqdata/images/" + Md5Hex(ToUtf8(serverName)) + ".png")));
 }
 
 }  // namespace

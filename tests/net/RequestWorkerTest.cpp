@@ -147,6 +147,26 @@ TEST_F(RequestWorkerTest, QueuedChangesCarryTheirKindsArgumentsAndFields) {
     EXPECT_EQ(machine.queue.Size(), 0u);
 }
 
+// The server knows no order of a row it never received: nothing is queued for it.
+TEST_F(RequestWorkerTest, OrdersOfRowsNeverUploadedAreNotQueued) {
+    ReferenceServer server;
+    ClientMachine machine(server.BaseUrl());
+    ASSERT_EQ(machine.Login(ReferenceServer::kAlice).reply.login, 1);
+    for (int serverId : {0, -1}) {
+        FaqInfo category;
+        category.kind = FaqKind::Category;
+        category.id = 3;
+        category.serverId = serverId;
+        FaqInfo answer;
+        answer.id = 8;
+        answer.serverId = serverId;
+        EXPECT_FALSE(machine.edits.QueueCategoryOrder(category)) << serverId;
+        EXPECT_FALSE(machine.edits.QueueAnswerOrder(answer)) << serverId;
+        EXPECT_FALSE(machine.edits.QueueCategoryAnswerOrder(category)) << serverId;
+    }
+    EXPECT_EQ(machine.queue.Size(), 0u);
+}
+
 TEST_F(RequestWorkerTest, AnswerUseUrlIsTheCommonQueryAndTheServerId) {
     ReferenceServer server;
     ClientMachine machine(server.BaseUrl());

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -542,6 +544,69 @@ TEST_F(RepositoryTest, FailedInsertShowsMessageAndLeavesTreeUnchanged) {
     // Other statements fail quietly and report it.
     EXPECT_FALSE(m_repo.DeleteCategory(category->id));
     EXPECT_EQ(MessageBoxLog().size(), 2u);
+}
+
+// A write the file refuses changes nothing in memory either, and tells the server of no delete:
+// the tree keeps showing what the file holds.
+TEST_F(RepositoryTest, AWriteTheFileRefusesLeavesTheTreeAsTheFileIs) {
+    FaqInfo* category = NewCategory(L"售后", kPrivateType, 50);
+    const int cateId = category->id;
+    FaqInfo* other = NewCategory(L"其他");
+    const int otherId = other->id;
+    const int faqId = NewAnswer(cateId, L"原文", L"问", 51, kImportant)->id;
+    const int showOrder = m_repo.FindAnswer(faqId)->showOrder;
+    const auto tree = [&] {
+        const FaqInfo* c = m_repo.FindCategory(cateId);
+        const FaqInfo* a = m_repo.FindAnswer(faqId);
+        return std::make_tuple(c ? c->name : L"gone", c ? c->type : 0, c ? c->showOrder : 0,
+                               a ? a->name : L"gone", a ? a->parentId : 0, a ? a->showOrder : 0,
+                               a ? a->important : 0, Names(m_repo.PrivateRoot()), Ids(m_repo.FrequentlyUsed()));
+    };
+    const auto before = tree();
+    ASSERT_EQ(std::get<4>(before), cateId);
+
+    CategoryValues renamed;
+    renamed.name = L"改名";
+    renamed.type = kPublicType;
+    AnswerValues moved;
+    moved.parentId = otherId;
+    moved.name = L"新文";
+    const struct {
+        const char* what;
+        std::function<bool()> write;
+    } cases[] = {
+        {"DeleteCategory", [&] { return m_repo.DeleteCategory(cateId); }},
+        {"DeleteAnswer", [&] { return m_repo.DeleteAnswer(faqId); }},
+        {"SetAnswerOrder", [&] { return m_repo.SetAnswerOrder(faqId, showOrder + 7); }},
+        {"SetCategoryOrder", [&] { return m_repo.SetCategoryOrder(cateId, 9); }},
+        {"UpdateCategory", [&] { return m_repo.UpdateCategory(cateId, renamed); }},
+        {"UpdateAnswer", [&] { return m_repo.UpdateAnswer(faqId, moved); }},
+    };
+    const std::string file = m_dir.Read("faq.db");
+    sqlw::SQLiteStatement readOnly(&m_db);
+    readOnly.Prepare("PRAGMA query_only = 1");
+    readOnly.Run();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.write());
+        EXPECT_EQ(tree(), before);
+        EXPECT_TRUE(m_sink.categories.empty());
+        EXPECT_TRUE(m_sink.answers.empty());
+    }
+    EXPECT_EQ(m_dir.Read("faq.db"), file);
+    EXPECT_EQ(m_repo.FindCategoryByName(L"售后", kPrivateType), m_repo.FindCategory(cateId));
+
+    // Once the file takes writes again, the same calls change both.
+    sqlw::SQLiteStatement writable(&m_db);
+    writable.Prepare("PRAGMA query_only = 0");
+    writable.Run();
+    EXPECT_TRUE(m_repo.SetAnswerOrder(faqId, showOrder + 7));
+    EXPECT_EQ(m_repo.FindAnswer(faqId)->showOrder, showOrder + 7);
+    EXPECT_TRUE(m_repo.DeleteCategory(cateId));
+    EXPECT_EQ(m_repo.FindCategory(cateId), nullptr);
+    EXPECT_EQ(m_repo.FindAnswer(faqId), nullptr);
+    EXPECT_EQ(Count("T_Faq_Info"), 0);
+    EXPECT_EQ(m_sink.categories, (std::vector<std::pair<int, int>>{{50, kPrivateType}}));
 }
 
 TEST_F(RepositoryTest, DeleteEverythingEmptiesTablesAndTree) {

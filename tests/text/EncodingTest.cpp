@@ -1,6 +1,8 @@
 // Conversions between wide text, UTF-8 and GBK: exact bytes, malformed input, the NUL stop.
 #include "text/Encoding.h"
 
+#include "platform/CodePage.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -116,6 +118,23 @@ TEST(Encoding, AnsiIsGbk) {
         EXPECT_EQ(Utf8ToGbk(ToUtf8(c.wide)), c.gbk);
         EXPECT_EQ(GbkToUtf8(c.gbk), ToUtf8(c.wide));
     }
+}
+
+// A long reply is converted a piece at a time: whatever falls on the cuts (a three-byte character,
+// one beyond the BMP, a malformed sequence, a run of stray continuation bytes longer than a piece)
+// comes out as one conversion of the whole would make it.
+TEST(Encoding, LongUtf8BecomesGbkAsInOnePiece) {
+    std::string utf8;
+    for (int i = 0; utf8.size() < 300000; ++i) {
+        utf8 += i % 7 == 0 ? "a" : "\xE4\xB8\xAD";
+        if (i % 5000 == 0) utf8 += "\xF0\x9F\x98\x80";  // beyond the BMP
+        if (i % 9000 == 0) utf8 += "\xE4\xB8" "b";      // cut short
+    }
+    utf8 += std::string(70000, '\x80') + "\xE6\x96\x87";
+    const std::string whole = platform::WideToNarrow(platform::kCodePageGbk, FromUtf8(utf8));
+    EXPECT_EQ(Utf8ToGbk(utf8), whole);
+    EXPECT_EQ(whole.substr(0, 6), "a??b\xD6\xD0");
+    EXPECT_EQ(whole.substr(whole.size() - 2), "\xCE\xC4");
 }
 
 TEST(Encoding, TextOutsideGbkIsReplacedNotCut) {

@@ -87,7 +87,12 @@ int SyncCommand(const KbInvocation& call) {
 
     FaqRepository& repository = app.m_repository;
     repository.SetDatabase(app.m_database.get());
-    repository.LoadKnowledgeBase();
+    // Rows that could not be read would neither be uploaded nor kept apart from what the server
+    // sends: a damaged file is not synchronised (nor is anybody logged in).
+    if (!repository.LoadKnowledgeBase()) {
+        return call.Fail(call.DbPath() + " is damaged and could not be read in full (" + repository.LoadError() +
+                         "): nothing was synchronised");
+    }
 
     net::ServerSession session(app.m_login, {app.m_version, app.m_machineId, app.m_clientId});
     session.SetStoredPassword(app.m_password);

@@ -4,9 +4,9 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace platform {
@@ -60,23 +60,25 @@ ConverterCache& Converters() {
     return cache;
 }
 
-// Runs the converter over the whole input. An unconvertible unit of input (`unit` bytes: one byte
-// of narrow text, one wide character) is replaced by `replacement` (as the Windows converter puts
-// its default character "?" for a wide character the code page lacks); an incomplete sequence at
-// the end is dropped.
-std::string Convert(iconv_t cd, const char* input, std::size_t size, std::size_t unit,
-                    std::string_view replacement) {
-    std::string out;
+// Runs the converter over the whole input, appending to `out` (whose units are bytes or wide
+// characters) through a small buffer, so that a long text costs no more than its result. An
+// unconvertible unit of input (`unit` bytes: one byte of narrow text, one wide character) is
+// replaced by `replacement` (as the Windows converter puts its default character "?" for a wide
+// character the code page lacks); an incomplete sequence at the end is dropped.
+template <class Out>
+void Convert(iconv_t cd, const char* input, std::size_t size, std::size_t unit,
+             std::basic_string_view<typename Out::value_type> replacement, Out& out) {
+    using Unit = typename Out::value_type;
     if (cd == ConverterCache::Invalid() || size == 0)
-        return out;
+        return;
     char* in = const_cast<char*>(input);
     std::size_t inLeft = size;
-    std::string chunk(4 * size + 16, '\0');
+    Unit chunk[4096];
     for (;;) {
-        char* dst = &chunk[0];
-        std::size_t dstLeft = chunk.size();
+        char* dst = reinterpret_cast<char*>(chunk);
+        std::size_t dstLeft = sizeof(chunk);
         const std::size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
-        out.append(chunk.data(), chunk.size() - dstLeft);
+        out.append(chunk, (sizeof(chunk) - dstLeft) / sizeof(Unit));
         if (rc != static_cast<std::size_t>(-1))
             break;
         if (errno == E2BIG)
@@ -89,23 +91,26 @@ std::string Convert(iconv_t cd, const char* input, std::size_t size, std::size_t
         }
         break;  // EINVAL: the input ends inside a sequence
     }
-    return out;
 }
 
 }  // namespace
 
 std::wstring NarrowToWide(unsigned codePage, std::string_view text) {
     text = text.substr(0, text.find('\0'));
-    const std::string bytes = Convert(Converters().Get(codePage, true), text.data(), text.size(), 1, {});
-    std::wstring wide(bytes.size() / sizeof(wchar_t), L'\0');
-    std::memcpy(&wide[0], bytes.data(), wide.size() * sizeof(wchar_t));
+    // No byte gives more than one wide character: one block, instead of a string that doubles as it
+    // grows (a long answer's text would pass through three times its size).
+    std::wstring wide;
+    wide.reserve(text.size());
+    Convert(Converters().Get(codePage, true), text.data(), text.size(), 1, std::wstring_view(), wide);
     return wide;
 }
 
 std::string WideToNarrow(unsigned codePage, std::wstring_view text) {
     text = text.substr(0, text.find(L'\0'));
-    return Convert(Converters().Get(codePage, false), reinterpret_cast<const char*>(text.data()),
-                   text.size() * sizeof(wchar_t), sizeof(wchar_t), "?");
+    std::string narrow;
+    Convert(Converters().Get(codePage, false), reinterpret_cast<const char*>(text.data()),
+            text.size() * sizeof(wchar_t), sizeof(wchar_t), std::string_view("?"), narrow);
+    return narrow;
 }
 
 }  // namespace platform

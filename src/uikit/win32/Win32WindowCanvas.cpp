@@ -343,6 +343,28 @@ std::wstring FromNativeLines(const std::wstring& text) {
     return out;
 }
 
+// The edit window's text in the units its selection counts: a rich edit counts a line break as
+// one character, a plain edit as the two it shows.
+std::wstring SelectionText(HWND wnd, bool rich) {
+    if (!rich) return WindowText(wnd);
+    GETTEXTLENGTHEX measure{GTL_DEFAULT | GTL_NUMCHARS, 1200};
+    const LRESULT length = SendMessageW(wnd, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&measure), 0);
+    if (length <= 0) return std::wstring();
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    GETTEXTEX get{};
+    get.cb = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    get.flags = GT_DEFAULT;
+    get.codepage = 1200;
+    const LRESULT got = SendMessageW(wnd, EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get), reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(static_cast<size_t>(got > 0 ? got : 0));
+    return text;
+}
+
+// An offset in the window's units as the control counts it, where every line break is one "\n".
+int ControlOffset(const std::wstring& native, DWORD offset) {
+    return static_cast<int>(FromNativeLines(native.substr(0, std::min<size_t>(offset, native.size()))).size());
+}
+
 Edit* EditOfWindow(WindowState& state, HWND child) {
     for (auto& entry : state.edits) {
         if (entry.second.wnd == child) return entry.first;
@@ -424,6 +446,26 @@ LRESULT CALLBACK EditProc(HWND wnd, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_KILLFOCUS:
         InvalidateRect(wnd, nullptr, TRUE);  // the tip comes and goes with the focus
         break;
+    case WM_RBUTTONDOWN: {
+        // A right press in the edit reaches the skinned window (a window's own edit menu), with the
+        // control holding the selection the agent made in the window, which the menu acts on.
+        auto it = States().find(parent);
+        if (it != States().end()) {
+            auto native = std::find_if(it->second.edits.begin(), it->second.edits.end(),
+                                       [wnd](const auto& entry) { return entry.second.wnd == wnd; });
+            if (native != it->second.edits.end()) {
+                DWORD start = 0;
+                DWORD end = 0;
+                SendMessageW(wnd, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+                const std::wstring text = SelectionText(wnd, native->second.rich);
+                native->first->SetSel(ControlOffset(text, start), ControlOffset(text, end));
+            }
+        }
+        POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        MapWindowPoints(wnd, parent, &at, 1);
+        SendMessageW(parent, WM_RBUTTONDOWN, wParam, MAKELPARAM(at.x, at.y));
+        return 0;
+    }
     case WM_NCDESTROY:
         EditProcs().erase(wnd);
         return CallWindowProcW(original.proc, wnd, message, wParam, lParam);

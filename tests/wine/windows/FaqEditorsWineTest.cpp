@@ -44,7 +44,7 @@ protected:
         AnswerValues answer;
         answer.parentId = m_category->id;
         answer.type = kPublicType;
-        answer.name = L"我们的标志如图。公司地址：上海市浦东新区一号，工作日九点到十八点有人接待。";
+        answer.name = L"我们的标志如图。公司在上海市浦东新区。";
         answer.question = L"公司在哪，标志";
         answer.image = L"logo.png";
         m_answer = m_app.m_repository.AddAnswer(answer);
@@ -64,22 +64,21 @@ protected:
         ASSERT_TRUE(qvtest::SaveGdiplusImage(logo, path, L"image/png"));
     }
 
+    struct ChildSearch {
+        const wchar_t* prefix;
+        HWND found;
+    };
+    static BOOL CALLBACK MatchChild(HWND child, LPARAM data) {
+        auto* search = reinterpret_cast<ChildSearch*>(data);
+        wchar_t name[64] = {};
+        GetClassNameW(child, name, 64);
+        if (std::wstring(name).rfind(search->prefix, 0) != 0) return TRUE;
+        search->found = child;
+        return FALSE;
+    }
     static HWND ChildOfClass(HWND parent, const wchar_t* prefix) {
-        struct Search {
-            const wchar_t* prefix;
-            HWND found;
-        } search{prefix, nullptr};
-        EnumChildWindows(
-            parent,
-            [](HWND child, LPARAM data) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(data);
-                wchar_t name[64] = {};
-                GetClassNameW(child, name, 64);
-                if (std::wstring(name).rfind(s->prefix, 0) != 0) return TRUE;
-                s->found = child;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        ChildSearch search{prefix, nullptr};
+        EnumChildWindows(parent, &MatchChild, reinterpret_cast<LPARAM>(&search));
         return search.found;
     }
 
