@@ -186,6 +186,18 @@ int Walk() {
         return Failed("the login and synchronisation did not finish");
     }
 
+    // A first run greets the agent with the welcome page; she reads it and closes it.
+    HWND welcome = nullptr;
+    if (WaitFor(kStepWaitMs / 6, [&] { return (welcome = Visible(L"CRegisterWebWnd")) != nullptr; })) {
+        Say("closing the welcome page");
+        Settle();
+        SaveScreen("welcome");
+        PostMessageW(welcome, WM_CLOSE, 0, 0);
+        if (!WaitFor(kStepWaitMs / 6, [] { return !Visible(L"CRegisterWebWnd"); })) {
+            return Failed("the welcome page did not close");
+        }
+    }
+
     Say("bringing the chat window to the front");
     HWND chat = nullptr;
     if (!WaitFor(kStepWaitMs, [&] { return (chat = Visible(L"WeChatMainWndForPC")) != nullptr; })) {
