@@ -1,14 +1,10 @@
 // The category and answer editors in real windows under Wine, with the skins of the source tree:
 // every text fits, nothing lies outside the window, the answer's picture shows, a right press in the
 // answer text opens the edit menu with the window's selection, and a picture of each is saved.
-#include "windows/WindowLook.h"
+#include "windows/WindowWorld.h"
 
-#include "app/AppContext.h"
-#include "app/DataLayer.h"
 #include "net/AnswerImages.h"
 #include "store/FaqRepository.h"
-#include "support/FaqDbFixture.h"
-#include "support/TempDir.h"
 #include "text/Encoding.h"
 #include "ui/CAddFaqCateWnd.h"
 #include "ui/CAddFaqItemWnd.h"
@@ -21,20 +17,10 @@
 
 namespace {
 
-class FaqEditorsWineTest : public ::testing::Test {
+class FaqEditorsWineTest : public qvtest::WindowWorld {
 protected:
-    static void SetUpTestSuite() { Gdiplus::GdiplusStartup(&s_gdiplus, &s_input, nullptr); }
-    static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(s_gdiplus); }
-
     void SetUp() override {
-        uikit::SkinWindow::SetResourceRoot(qvtest::SourceTree());
-        qvtest::MakeFaqDb(m_dir);
-        m_app.m_programDir = FromUtf8(m_dir.Path());
-        InitializeDataLayer(m_app);
-        m_app.m_login.userName = L"admin@acme";
-        m_app.m_login.loggedIn = true;
-        m_app.m_login.admin = true;
-        m_app.SplitLoginName();
+        BringUp(L"admin@acme", true);
         CategoryValues category;
         category.type = kPublicType;
         category.name = L"公司介绍";
@@ -82,10 +68,6 @@ protected:
         return search.found;
     }
 
-    static inline ULONG_PTR s_gdiplus = 0;
-    static inline Gdiplus::GdiplusStartupInput s_input;
-    qvtest::TempDir m_dir;
-    CAppContext m_app;
     FaqInfo* m_category = nullptr;
     FaqInfo* m_answer = nullptr;
 };

@@ -2,14 +2,10 @@
 // base of realistic Chinese categories and answers: every text fits its control, nothing lies outside
 // its window, no two texts lie over each other, and a picture of each window is saved to QV_RESULTS
 // (or beside the test) for people to look at. The synchronisation windows have their own test.
-#include "windows/WindowLook.h"
+#include "windows/WindowWorld.h"
 
-#include "app/AppContext.h"
-#include "app/DataLayer.h"
 #include "platform/Window.h"
 #include "store/FaqRepository.h"
-#include "support/FaqDbFixture.h"
-#include "support/TempDir.h"
 #include "text/Encoding.h"
 #include "ui/CFaqSortWnd.h"
 #include "ui/CLoginWnd.h"
@@ -70,19 +66,10 @@ const std::vector<SeedCategory>& Seeds() {
     return seeds;
 }
 
-class ProgramWindowsWineTest : public ::testing::Test {
+class ProgramWindowsWineTest : public qvtest::WindowWorld {
 protected:
-    static void SetUpTestSuite() { Gdiplus::GdiplusStartup(&s_gdiplus, &s_input, nullptr); }
-    static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(s_gdiplus); }
-
     void SetUp() override {
-        uikit::SkinWindow::SetResourceRoot(qvtest::SourceTree());
-        qvtest::MakeFaqDb(m_dir);
-        m_app.m_programDir = FromUtf8(m_dir.Path());
-        InitializeDataLayer(m_app);
-        m_app.m_login.userName = L"zhouxiaoyu@acme";
-        m_app.m_login.loggedIn = true;
-        m_app.SplitLoginName();
+        BringUp(L"zhouxiaoyu@acme", false);
         FaqRepository& repository = m_app.m_repository;
         for (const SeedCategory& seed : Seeds()) {
             CategoryValues category;
@@ -100,10 +87,6 @@ protected:
         }
     }
 
-    static inline ULONG_PTR s_gdiplus = 0;
-    static inline Gdiplus::GdiplusStartupInput s_input;
-    qvtest::TempDir m_dir;
-    CAppContext m_app;
 };
 
 TEST_F(ProgramWindowsWineTest, LoginWindowWithSavedAccount) {

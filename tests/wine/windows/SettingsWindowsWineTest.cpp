@@ -1,13 +1,9 @@
 // The settings and shortcut replies windows in real windows under Wine, with the skins of the source
 // tree and a small knowledge base: every text fits its control, nothing lies outside the window, and
 // a picture of each is saved to QV_RESULTS (or beside the test) for people to look at.
-#include "windows/WindowLook.h"
+#include "windows/WindowWorld.h"
 
-#include "app/AppContext.h"
-#include "app/DataLayer.h"
 #include "store/FaqRepository.h"
-#include "support/FaqDbFixture.h"
-#include "support/TempDir.h"
 #include "text/Encoding.h"
 #include "ui/CSettingWnd.h"
 #include "ui/CShortCutWnd.h"
@@ -20,19 +16,10 @@
 
 namespace {
 
-class SettingsWindowsWineTest : public ::testing::Test {
+class SettingsWindowsWineTest : public qvtest::WindowWorld {
 protected:
-    static void SetUpTestSuite() { Gdiplus::GdiplusStartup(&s_gdiplus, &s_input, nullptr); }
-    static void TearDownTestSuite() { Gdiplus::GdiplusShutdown(s_gdiplus); }
-
     void SetUp() override {
-        uikit::SkinWindow::SetResourceRoot(qvtest::SourceTree());
-        qvtest::MakeFaqDb(m_dir);
-        m_app.m_programDir = FromUtf8(m_dir.Path());
-        InitializeDataLayer(m_app);
-        m_app.m_login.userName = L"alice@acme";
-        m_app.m_login.loggedIn = true;
-        m_app.SplitLoginName();
+        BringUp(L"alice@acme", false);
         FaqRepository& repository = m_app.m_repository;
         CategoryValues category;
         category.name = L"售后服务";
@@ -59,10 +46,6 @@ protected:
 
     void Look(uikit::SkinWindow& window, const std::wstring& picture) { qvtest::LookAt(window, picture); }
 
-    static inline ULONG_PTR s_gdiplus = 0;
-    static inline Gdiplus::GdiplusStartupInput s_input;
-    qvtest::TempDir m_dir;
-    CAppContext m_app;
 };
 
 TEST_F(SettingsWindowsWineTest, SettingsWindowShowsEveryControlUnclipped) {
