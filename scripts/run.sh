@@ -16,6 +16,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/wine-display.sh"
 build="$root/build-win32"
 jobs="${QV_JOBS:-2}"
 percent="${QV_RUN_DPI:-100}"
@@ -87,17 +88,7 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export LC_ALL=zh_CN.UTF-8
 
 if [ "$interactive" = 0 ]; then
-  # A private virtual display: Xvfb picks a free display number and writes it once it is ready.
-  display_file="$run/xvfb.display"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp 5>"$display_file" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-  done
-  number="$(tr -dc 0-9 <"$display_file")"
-  [ -n "$number" ] || { echo "run: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$number"
+  start_virtual_display 1024x768x24 run
 fi
 
 step "Wine (prefix $WINEPREFIX)"

@@ -9,6 +9,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/wine-display.sh"
 build="$root/build-win32"
 native="$root/build"
 jobs="${QV_JOBS:-2}"
@@ -44,18 +45,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A private virtual display: Xvfb picks a free display number and writes it once it is ready.
-display_file="$build/xvfb-e2e-$$.display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$display_file" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$display_file" ] && break
-  sleep 0.1
-done
-number="$(tr -dc 0-9 <"$display_file")"
-rm -f "$display_file"
-[ -n "$number" ] || { echo "win32-e2e: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$number"
+start_virtual_display 1280x1024x24 win32-e2e
 
 wineboot -i >/dev/null 2>&1
 # The driver and every program it starts share one Wine virtual desktop: without a window manager,

@@ -6,6 +6,7 @@
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
+. "$root/scripts/wine-display.sh"
 build="$root/build-win32"
 jobs="${QV_JOBS:-2}"
 targets=(${QV_WIN32_TARGETS:-qv_version_probe quorvin-kb test_platform_win32 test_platform test_text test_store test_net_replies test_autorun_wine test_windows_wine})
@@ -54,24 +55,9 @@ cleanup() {
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
-# A private virtual display: Xvfb picks a free display number and writes it to the descriptor given
-# once it is ready.
-start_display() {
-  local display_file="$build/xvfb-$$.display" number
-  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp 5>"$display_file" 2>/dev/null &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-  done
-  number="$(tr -dc 0-9 <"$display_file")"
-  rm -f "$display_file"
-  [ -n "$number" ] || { echo "win32-test: Xvfb did not start" >&2; exit 1; }
-  export DISPLAY=":$number"
-}
 for exe in "${programs[@]}"; do
   if [[ "$display_targets" == *" $(basename "$exe" .exe) "* ]]; then
-    start_display
+    start_virtual_display 1280x1024x24 win32-test
     break
   fi
 done
@@ -142,7 +128,7 @@ if [ -z "${QV_WIN32_TARGETS:-}" ]; then
     echo "win32-test: qv_skin_gallery.exe is not a 32-bit GUI program" >&2
     status=1
   else
-    [ -n "${DISPLAY:-}" ] || start_display
+    [ -n "${DISPLAY:-}" ] || start_virtual_display 1280x1024x24 win32-test
     if ! (cd "$(dirname "$gallery_exe")" && timeout 300 wine "$gallery_exe" \
             "$(winepath -w "$root/skins/default/gallery.xml" 2>/dev/null)" \
             "$(winepath -w "$results/gallery.png" 2>/dev/null)"); then
