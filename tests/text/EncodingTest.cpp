@@ -133,7 +133,12 @@ TEST(Encoding, LongUtf8BecomesGbkAsInOnePiece) {
     utf8 += std::string(70000, '\x80') + "\xE6\x96\x87";
     const std::string whole = platform::WideToNarrow(platform::kCodePageGbk, FromUtf8(utf8));
     EXPECT_EQ(Utf8ToGbk(utf8), whole);
-    EXPECT_EQ(whole.substr(0, 6), "a??b\xD6\xD0");
+    // The character beyond the BMP and the cut sequence each become one or more "?" marks, as many
+    // as the system's converter makes of them; the good characters around them come through.
+    const std::size_t b = whole.find("b\xD6\xD0");
+    ASSERT_NE(b, std::string::npos);
+    EXPECT_EQ(whole.substr(0, b), "a" + std::string(b - 1, '?'));
+    EXPECT_GE(b, 3u);
     EXPECT_EQ(whole.substr(whole.size() - 2), "\xCE\xC4");
 }
 
