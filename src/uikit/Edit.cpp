@@ -27,6 +27,7 @@ void Edit::SetSel(int start, int end) {
     start = std::clamp(start, 0, end);
     m_anchor = start;
     m_caret = end;
+    ++m_selectionStamp;
     Invalidate();
 }
 

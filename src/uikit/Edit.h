@@ -42,6 +42,8 @@ public:
     int Caret() const { return m_caret; }
     void SetSel(int start, int end);
     void SelectAll() { SetSel(0, -1); }
+    // Counts the selections set through SetSel, so that a backend edit window can take each one on.
+    unsigned SelectionStamp() const { return m_selectionStamp; }
     bool HasSelection() const { return SelStart() != SelEnd(); }
     std::wstring SelectedText() const;
     // Replaces the selection as typing would (raises "textchanged" when the text changes).
@@ -78,6 +80,7 @@ private:
     int m_maxChar = 0;
     int m_caret = 0;
     int m_anchor = 0;
+    unsigned m_selectionStamp = 0;
 };
 
 // A multi-line edit. Enter inserts a line break when "wantreturn" is on, otherwise raises

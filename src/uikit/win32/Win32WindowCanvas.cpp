@@ -278,6 +278,7 @@ struct NativeEdit {
     std::wstring synced;  // the text both sides agree on
     HBRUSH background = nullptr;
     std::uint32_t backgroundArgb = 0;
+    unsigned selectionStamp = 0;  // the control's last selection set by code that the window shows
 };
 
 // The backend's state of one skinned window (UI thread only).
@@ -363,6 +364,15 @@ std::wstring SelectionText(HWND wnd, bool rich) {
 // An offset in the window's units as the control counts it, where every line break is one "\n".
 int ControlOffset(const std::wstring& native, DWORD offset) {
     return static_cast<int>(FromNativeLines(native.substr(0, std::min<size_t>(offset, native.size()))).size());
+}
+
+// The other way round: where the control's `offset` falls in the edit window's text.
+DWORD NativeOffset(const std::wstring& native, int offset) {
+    size_t at = 0;
+    for (int taken = 0; taken < offset && at < native.size(); ++taken) {
+        at += native[at] == L'\r' && at + 1 < native.size() && native[at + 1] == L'\n' ? 2 : 1;
+    }
+    return static_cast<DWORD>(at);
 }
 
 Edit* EditOfWindow(WindowState& state, HWND child) {
@@ -482,6 +492,7 @@ bool LoadRichEditLibrary() {
 
 NativeEdit CreateNativeEdit(HWND parent, Edit& edit, GdiCanvas* canvas) {
     NativeEdit native;
+    native.selectionStamp = edit.SelectionStamp();
     const bool multiLine = dynamic_cast<RichEdit*>(&edit) != nullptr || edit.Attribute(L"multiline") == L"true";
     native.rich = dynamic_cast<RichEdit*>(&edit) != nullptr && LoadRichEditLibrary();
     DWORD style = WS_CHILD | WS_CLIPSIBLINGS;
@@ -567,6 +578,14 @@ void SyncEdits(HWND wnd, ControlHost& host, GdiCanvas* canvas) {
         SetWindowPos(placed.wnd, nullptr, area.left, area.top, std::max(area.Width(), 0), std::max(area.Height(), 0),
                      SWP_NOZORDER | SWP_NOACTIVATE | (shown ? SWP_SHOWWINDOW : SWP_HIDEWINDOW));
         EnableWindow(placed.wnd, edit->IsEnabledInTree());
+        // A selection the program made ("select all" from a menu, a name to correct) shows in the
+        // window, where the agent sees it and the next copy takes it.
+        if (edit->SelectionStamp() != placed.selectionStamp) {
+            placed.selectionStamp = edit->SelectionStamp();
+            const std::wstring text = SelectionText(placed.wnd, placed.rich);
+            const int anchor = edit->Caret() == edit->SelEnd() ? edit->SelStart() : edit->SelEnd();
+            SendMessageW(placed.wnd, EM_SETSEL, NativeOffset(text, anchor), NativeOffset(text, edit->Caret()));
+        }
     });
     for (auto& gone : state.edits) {
         if (gone.second.background) DeleteObject(gone.second.background);

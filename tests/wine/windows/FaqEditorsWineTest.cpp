@@ -109,6 +109,21 @@ TEST_F(FaqEditorsWineTest, AnswerEditorWithItsPictureAndEditMenu) {
     EXPECT_TRUE(qvtest::SavePicture(menu, qvtest::ResultsDir() + L"faq-answer-edit-menu.png"));
     SendMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_TRUE(qvtest::PumpUntil(5000, [] { return FindWindowW(L"MenuWnd", nullptr) == nullptr; }));
+
+    // "Select all" from the menu shows in the text window, so the next right press, and the copy
+    // after it, take the whole text.
+    editor.Find<uikit::RichEdit>(L"faqansweredit")->SelectAll();
+    qvtest::Pump(300);
+    DWORD start = 1;
+    DWORD end = 0;
+    SendMessageW(text, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, static_cast<DWORD>(GetWindowTextLengthW(text)));
+    SendMessageW(text, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+    ASSERT_TRUE(qvtest::PumpUntil(5000, [&menu] { return (menu = FindWindowW(L"MenuWnd", nullptr)) != nullptr; }));
+    EXPECT_EQ(editor.Find<uikit::RichEdit>(L"faqansweredit")->SelectedText(), L"我们的标志如图。公司在上海市浦东新区。");
+    SendMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(qvtest::PumpUntil(5000, [] { return FindWindowW(L"MenuWnd", nullptr) == nullptr; }));
 }
 
 }  // namespace
