@@ -1,4 +1,4 @@
-// Saving a GDI+ picture in a given format, for the Windows test programs that write pictures for
+// Saving a GDI+ picture in a given format, and a window as the screen shows it, for the Windows test
 // people to look at (the skin gallery, the end-to-end run). Needs GDI+ started by the caller.
 #pragma once
 
@@ -32,6 +32,29 @@ inline bool GdiplusEncoderFor(const wchar_t* mimeType, CLSID& clsid) {
 inline bool SaveGdiplusImage(Gdiplus::Image& image, const std::wstring& path, const wchar_t* mimeType) {
     CLSID clsid;
     return GdiplusEncoderFor(mimeType, clsid) && image.Save(path.c_str(), &clsid, nullptr) == Gdiplus::Ok;
+}
+
+// What the screen shows of the window, as a PNG file.
+inline bool SaveWindowPicture(HWND wnd, const std::wstring& path) {
+    RECT rect;
+    GetWindowRect(wnd, &rect);
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP shot = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(memory, shot);
+    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
+    SelectObject(memory, old);
+    bool ok;
+    {
+        Gdiplus::Bitmap picture(shot, nullptr);
+        ok = SaveGdiplusImage(picture, path, L"image/png");
+    }
+    DeleteObject(shot);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ok;
 }
 
 }  // namespace qvtest

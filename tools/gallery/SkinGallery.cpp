@@ -239,29 +239,6 @@ bool MakeSkinPictures(const std::wstring& skinDir) {
     return ok;
 }
 
-// What the screen shows of the window, as a PNG file.
-bool SaveScreenshot(HWND wnd, const std::wstring& path) {
-    RECT rect;
-    GetWindowRect(wnd, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP shot = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, shot);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
-    SelectObject(memory, old);
-    bool ok;
-    {
-        Gdiplus::Bitmap picture(shot, nullptr);
-        ok = Save(picture, path, L"image/png");
-    }
-    DeleteObject(shot);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return ok;
-}
-
 POINT ClientCentre(const uikit::Control& control) {
     const uikit::Rect& r = control.GetRect();
     return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -654,7 +631,7 @@ int Run(const std::wstring& galleryXml, const std::wstring& picture) {
     InvalidateRect(wnd, nullptr, TRUE);
     UpdateWindow(wnd);
     Pump(10);
-    report.Check(SaveScreenshot(wnd, picture), L"picture saved to " + picture);
+    report.Check(qvtest::SaveWindowPicture(wnd, picture), L"picture saved to " + picture);
 
     gallery.Close();
     Pump();

@@ -58,27 +58,7 @@ inline void Pump(DWORD ms) {
     PumpUntil(ms, [] { return false; });
 }
 
-inline bool SavePicture(HWND wnd, const std::wstring& path) {
-    RECT rect;
-    GetWindowRect(wnd, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP shot = CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ old = SelectObject(memory, shot);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY | CAPTUREBLT);
-    SelectObject(memory, old);
-    bool ok;
-    {
-        Gdiplus::Bitmap picture(shot, nullptr);
-        ok = SaveGdiplusImage(picture, path, L"image/png");
-    }
-    DeleteObject(shot);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return ok;
-}
+inline bool SavePicture(HWND wnd, const std::wstring& path) { return SaveWindowPicture(wnd, path); }
 
 inline std::string ControlName(const uikit::Control& control) {
     return ToUtf8(control.Name().empty() ? control.Text() : control.Name());
