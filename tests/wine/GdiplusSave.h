@@ -1,5 +1,6 @@
 // Saving a GDI+ picture in a given format, and a window as the screen shows it, for the Windows test
-// people to look at (the skin gallery, the end-to-end run). Needs GDI+ started by the caller.
+// programs that write pictures for people to look at (the skin gallery, the window tests, the
+// end-to-end run). Needs GDI+ started by the caller.
 #pragma once
 
 #include <windows.h>
